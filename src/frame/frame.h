@@ -1,0 +1,100 @@
+// The run-time frame: start-up, the orderly end, run-time errors, the break
+// path and the key wait. All of it ends in terminateProgram, which puts back
+// what start-up changed and ends the process with an exit code.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/types.h"
+#include "platform/platform.h"
+
+namespace rangsum {
+
+// The floating-point control setting: invalid operation, division by zero and
+// overflow raise errors; 64-bit significand; round to nearest; affine infinity.
+inline constexpr uint16_t kFloatControlWord = 0x1332;
+
+// Frame state, one instance for the whole run.
+struct FrameState {
+  bool running = false;       // set just before the main routine is entered
+  uint16_t errorCode = 0;     // message number being reported; 0 = none
+  uint8_t exitCode = 0;       // 255 once a run-time error is reported
+  bool stdinRedirected = false;
+  bool stdoutRedirected = false;
+  bool coprocessorPresent = false;  // hardware extended unit (true) or software emulation
+  bool enhancedKeyboard = true;
+  uint16_t floatControlWord = kFloatControlWord;
+  // The main routine's location shown in an error line: a fixed segment and
+  // the offset of the call site the main routine last entered.
+  uint16_t errorSegment = 0x1F3A;
+  uint16_t errorOffset = 0;
+};
+
+extern FrameState frame;
+
+// The platform in use; set by programStart.
+Platform& platform();
+
+// Message numbers the frame uses by name.
+namespace message {
+inline constexpr uint16_t kErrorBase = 0x1000;  // error N has 0x1000 + N
+inline constexpr uint16_t kUnprintableError = 0x10FF;
+inline constexpr uint16_t kRedoFromStart = 0x8000;
+inline constexpr uint16_t kHitAnyKey = 0x8007;
+inline constexpr uint16_t kIn = 0x8008;
+inline constexpr uint16_t kModule = 0x800B;
+inline constexpr uint16_t kAtAddress = 0x800C;
+inline constexpr uint16_t kBreak = 0x800D;
+inline constexpr uint16_t kOutOfMemory = 0x9802;
+inline constexpr uint16_t kRunTimeErrorPrefix = 0x9AFF;
+}  // namespace message
+
+// Run-time error numbers raised by this program.
+namespace error {
+inline constexpr uint16_t kIllegalFunctionCall = 5;
+inline constexpr uint16_t kOverflow = 6;
+inline constexpr uint16_t kOutOfMemory = 7;
+inline constexpr uint16_t kDivisionByZero = 11;
+inline constexpr uint16_t kTypeMismatch = 13;
+inline constexpr uint16_t kInputPastEnd = 62;  // no text of its own: "Unprintable error"
+}  // namespace error
+
+// The module name field of the main routine, 8 characters blank-padded.
+void setModuleName(const char (&name)[9]);
+
+// The main routine's call site, shown as the offset of the error location.
+inline void enterCallSite(uint16_t offset) { frame.errorOffset = offset; }
+
+// Process entry: prepares everything and runs mainRoutine, which must end
+// through programEnd or a run-time error. Never returns (on the in-memory
+// platform exitProcess throws).
+[[noreturn]] void programStart(Platform& platform, void (*mainRoutine)());
+[[noreturn]] void programEnd();
+[[noreturn]] void terminateProgram(int code);
+
+// Raises run-time error `number` (1..255, or a frame message number 9000h and
+// above). Never returns: reported with the error line, or, while the input
+// statement converts an item, handed back to catchRuntimeError.
+[[noreturn]] void raiseRuntimeError(uint16_t number);
+
+// Runs convert(context) with the input error hook set. Returns 0 when it
+// finished, or the error number that it raised. Only the input statement uses
+// it; the conversion must not hold objects with destructors across a raise.
+uint16_t catchRuntimeError(void (*convert)(void*), void* context);
+
+// The message text for a number, or null when the table has none.
+const char* lookupMessage(uint16_t messageNumber);
+// Writes a message with the unchecked console output. A number below 256 is
+// an error number; a missing text becomes "Unprintable error".
+void writeMessage(uint16_t messageNumber);
+[[noreturn]] void reportRuntimeError();
+// The break path of the line editor: "*Break*", key wait, exit code 0.
+[[noreturn]] void breakExit();
+void keyWait();
+
+// The unchecked console output: one byte to standard output, or, when that is
+// the console, onto the screen at the display's cursor with teletype rules.
+void consoleOutput(uint8_t c);
+void consoleOutputText(const char* text);
+
+}  // namespace rangsum

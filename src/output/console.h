@@ -1,0 +1,65 @@
+// The screen output device: the model of the text screen (cursor, width, a
+// scrolling print area, the key-label row) and the byte stream that replaces
+// it when standard output is redirected. Every character the statements put
+// out passes through writeChar.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace rangsum {
+
+enum class CursorShape : uint8_t { Normal, Insert };
+
+struct ConsoleState {
+  uint8_t cursorRow = 1;
+  uint8_t cursorColumn = 1;  // screenWidth + 1: the line is full, the new line pending
+  uint8_t screenWidth = 80;
+  uint8_t screenRows = 25;
+  uint8_t printAreaTop = 1;
+  uint8_t printAreaBottom = 24;
+  uint8_t keyLineRow = 25;
+  bool stdoutRedirected = false;
+  bool stdinRedirected = false;
+  uint8_t streamColumn = 1;  // counts modulo 256
+  uint8_t textAttribute = 7;
+  uint8_t fillAttribute = 7;
+  bool keyLabelsShown = false;
+  bool screenInUse = false;
+  bool pendingScroll = false;
+  bool pendingModeSwitch = false;
+  bool monochrome = false;
+  DisplayState saved;  // the display as found at start
+};
+
+extern ConsoleState console;
+
+// Takes the display's geometry and cursor; writes nothing.
+void initConsole(Platform& platform);
+void writeChar(uint8_t c);
+void writeCharToScreen(uint8_t c);
+void writeText(const uint8_t* text, uint16_t length);
+void writeSpaces(int16_t n);
+void newLine();
+inline uint8_t outputColumn() {
+  return console.stdoutRedirected ? console.streamColumn : console.cursorColumn;
+}
+void clearScreen();
+void refreshKeyLine();
+void showCursor(CursorShape shape);
+void hideCursor();
+// Sets the screen position (used by the line editor); the hidden cursor follows.
+void setScreenPosition(uint8_t row, uint8_t column);
+// Sounds the console bell: the byte 7 through the unchecked console output.
+void consoleBell();
+void restoreConsole();
+
+// The teletype path of the unchecked console output on the screen: writes c
+// at the display's cursor as a terminal would (CR, LF, BEL act; a character
+// in the last column leaves the cursor there and the next one wraps; at the
+// last row the whole screen scrolls) and keeps cursorRow/cursorColumn at
+// the place where the text really ended.
+void teletypeWrite(uint8_t c);
+
+}  // namespace rangsum

@@ -1,0 +1,32 @@
+// Number formatting: the printed text of Integer, Single and Double values,
+// from a 16-digit decimal expansion computed in Extended precision.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/types.h"
+
+namespace rangsum {
+
+struct DecimalDigits {
+  char sign = ' ';     // ' ' or '-'
+  char digits[17] = {};  // 1..16 digits, NUL-terminated; "0" for zero; or "1#INF" etc.
+  uint8_t length = 0;  // number of characters in digits
+  int16_t k = 0;       // magnitude = 0.d1d2...dn × 10^k
+};
+
+// The 16 significant digits of a Double.
+DecimalDigits toDecimalDigits(double x);
+
+// The text of a number, in one fixed area that the next call overwrites.
+struct NumberText {
+  const char* text;  // NUL-terminated
+  uint8_t length;
+};
+NumberText formatNumber(int16_t value);
+NumberText formatNumber(float value);
+NumberText formatNumber(double value);
+// The same, for a value given by address and ValueType (2, 4 or 8).
+NumberText formatNumber(const void* value, ValueType type);
+
+}  // namespace rangsum

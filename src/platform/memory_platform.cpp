@@ -1,0 +1,100 @@
+#include "platform/memory_platform.h"
+
+namespace rangsum {
+
+MemoryPlatform::MemoryPlatform() { page.reset(80, 25); }
+
+void MemoryPlatform::typeAhead(const std::vector<Keystroke>& burst) { bursts_.push_back(burst); }
+
+void MemoryPlatform::typeAhead(const std::string& characters) {
+  std::vector<Keystroke> burst;
+  for (unsigned char c : characters) burst.push_back(Keystroke{c, 0});
+  bursts_.push_back(burst);
+}
+
+void MemoryPlatform::typeSlowly(const std::string& characters) {
+  for (unsigned char c : characters) bursts_.push_back({Keystroke{c, 0}});
+}
+
+void MemoryPlatform::pressKey(uint8_t character, uint8_t scanCode) {
+  bursts_.push_back({Keystroke{character, scanCode}});
+}
+
+void MemoryPlatform::setTextMode(uint8_t columns, uint8_t rows) {
+  ++modeSwitches;
+  page.reset(columns, rows);
+}
+
+void MemoryPlatform::restoreDisplayMode(const DisplayState& saved) {
+  ++modeSwitches;
+  display = saved;
+  page.reset(saved.columns, saved.rows);
+}
+
+Keystroke MemoryPlatform::readKey() {
+  flushStdout();
+  // Skip exhausted bursts: the program waited, the user typed the next one.
+  while (burst_ < bursts_.size() && inBurst_ >= bursts_[burst_].size()) {
+    ++burst_;
+    inBurst_ = 0;
+  }
+  if (burst_ >= bursts_.size()) {
+    // The script ran out: the test forgot a key. End the run visibly.
+    exitProcess(-2);
+  }
+  ++keysRead;
+  return bursts_[burst_][inBurst_++];
+}
+
+bool MemoryPlatform::keyWaiting() {
+  return burst_ < bursts_.size() && inBurst_ < bursts_[burst_].size();
+}
+
+void MemoryPlatform::flushKeyboard() {
+  ++keyboardFlushes;
+  if (burst_ < bursts_.size()) inBurst_ = bursts_[burst_].size();
+}
+
+void MemoryPlatform::pause(unsigned milliseconds) {
+  flushStdout();
+  pauses.push_back(milliseconds);
+}
+
+int MemoryPlatform::readStdinByte() {
+  flushStdout();
+  if (stdinNext_ >= stdinBytes.size()) return -1;
+  return static_cast<unsigned char>(stdinBytes[stdinNext_++]);
+}
+
+const char* MemoryPlatform::environmentValue(const char* name) {
+  auto found = environment.find(name);
+  return found == environment.end() ? nullptr : found->second.c_str();
+}
+
+void MemoryPlatform::exitProcess(int code) {
+  flushStdout();
+  exitCode = code;
+  throw ProgramExit{code};
+}
+
+void MemoryPlatform::deliverStdout(const uint8_t* bytes, size_t length) {
+  stdoutBytes.append(reinterpret_cast<const char*>(bytes), length);
+  if (stdoutBytes.size() > stdoutLimit) {
+    exitCode = -1;
+    throw ProgramExit{-1};
+  }
+}
+
+std::string MemoryPlatform::row(int number) const {
+  char text[kMaxPageColumns + 1];
+  page.rowText(number, text);
+  return text;
+}
+
+std::string MemoryPlatform::trimmedRow(int number) const {
+  std::string text = row(number);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace rangsum

@@ -1,0 +1,136 @@
+// The one interface between the program and the machine it runs on: the text
+// display, the keyboard, the standard streams and the process. Everything
+// outside src/platform talks to the operating system only through it.
+//
+// Rows and columns are 1-based everywhere, as on the text screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace rangsum {
+
+// What the display reports about itself at start-up.
+struct DisplayState {
+  bool textMode = true;     // false: a graphics mode (the first screen operation switches)
+  bool monochrome = false;  // monochrome adapter: always 80 columns, other cursor scan lines
+  uint8_t columns = 80;
+  uint8_t rows = 25;
+  uint8_t page = 0;
+  uint8_t cursorRow = 1;
+  uint8_t cursorColumn = 1;
+  uint8_t cursorStart = 7;  // cursor shape in scan lines of the character cell
+  uint8_t cursorEnd = 7;
+};
+
+// One keystroke as the PC keyboard reports it: a character code, or for a key
+// that is no character, character 0 and the key's scan code. Ctrl-Break is
+// character 0 with scan code 0.
+struct Keystroke {
+  uint8_t character = 0;
+  uint8_t scanCode = 0;
+};
+
+// Largest text page the console model uses (80 columns, 50 rows).
+inline constexpr int kMaxPageColumns = 80;
+inline constexpr int kMaxPageRows = 50;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- Text display -------------------------------------------------------
+  virtual DisplayState queryDisplay() = 0;
+  // Switches to a text mode of that geometry; the display is blank afterwards.
+  virtual void setTextMode(uint8_t columns, uint8_t rows) = 0;
+  // Switches back to the mode found at start (blanks the display).
+  virtual void restoreDisplayMode(const DisplayState& saved) = 0;
+  // One character with an attribute into one cell; nothing else changes.
+  virtual void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) = 0;
+  // A run of characters into consecutive cells of one row (never past its end).
+  virtual void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
+                      uint8_t attribute) = 0;
+  // Rows top+1..bottom move up one row over the full width; row bottom is
+  // blanked with fillAttribute. top == bottom blanks that row.
+  virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) = 0;
+  // Blanks the rectangle of cells with the attribute.
+  virtual void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                         uint8_t attribute) = 0;
+  virtual void placeCursor(uint8_t row, uint8_t column) = 0;
+  // Makes the cursor visible with that shape (scan lines first to last).
+  virtual void setCursorShape(uint8_t start, uint8_t end) = 0;
+  virtual void hideCursor() = 0;
+  virtual void selectPage(uint8_t page) = 0;
+  // The console bell.
+  virtual void bell() = 0;
+
+  // --- Keyboard -------------------------------------------------------------
+  // Waits for the next keystroke and takes it. The display is brought up to
+  // date and standard output flushed before the wait.
+  virtual Keystroke readKey() = 0;
+  // Without waiting: is a keystroke ready? It stays ready for readKey.
+  virtual bool keyWaiting() = 0;
+  // Empties the keyboard's type-ahead.
+  virtual void flushKeyboard() = 0;
+  // The line editor brackets an entry with these, so that the platform can
+  // hand every key to the editor while an entry is open.
+  virtual void beginLineEntry() {}
+  virtual void endLineEntry() {}
+  // Waits about that many milliseconds (the pause of the key wait).
+  virtual void pause(unsigned milliseconds) = 0;
+
+  // --- Standard streams -----------------------------------------------------
+  // Bytes for standard output go through a fixed buffer owned here; the
+  // platform flushes it before every read from standard input or the
+  // keyboard, before a pause and at the end. Failed writes are ignored.
+  void writeStdout(const uint8_t* bytes, size_t length) {
+    if (length <= kStdoutBufferSize - stdoutUsed_) {
+      std::memcpy(stdoutBuffer_ + stdoutUsed_, bytes, length);
+      stdoutUsed_ += length;
+    } else {
+      writeStdoutSlow(bytes, length);
+    }
+  }
+  void writeStdoutByte(uint8_t byte) {
+    if (stdoutUsed_ == kStdoutBufferSize) flushStdout();
+    stdoutBuffer_[stdoutUsed_++] = byte;
+  }
+  void flushStdout() {
+    if (stdoutUsed_ != 0) {
+      deliverStdout(stdoutBuffer_, stdoutUsed_);
+      stdoutUsed_ = 0;
+    }
+  }
+  // One byte of standard input, 0..255, or -1 when standard input has ended.
+  virtual int readStdinByte() = 0;
+  // Is handle 0 (standard input) or 1 (standard output) the console?
+  virtual bool isConsole(int handle) = 0;
+
+  // --- Process and system ---------------------------------------------------
+  // The value of an environment entry NAME=value, exactly that name; null
+  // when there is none.
+  virtual const char* environmentValue(const char* name) = 0;
+  // Flushes standard output, gives the terminal back and ends the process.
+  [[noreturn]] virtual void exitProcess(int code) = 0;
+
+ protected:
+  // Writes flushed bytes to the real standard output.
+  virtual void deliverStdout(const uint8_t* bytes, size_t length) = 0;
+
+ private:
+  static constexpr size_t kStdoutBufferSize = 1 << 16;
+  void writeStdoutSlow(const uint8_t* bytes, size_t length) {
+    flushStdout();
+    if (length >= kStdoutBufferSize) {
+      deliverStdout(bytes, length);
+    } else {
+      std::memcpy(stdoutBuffer_, bytes, length);
+      stdoutUsed_ = length;
+    }
+  }
+  uint8_t stdoutBuffer_[kStdoutBufferSize];
+  size_t stdoutUsed_ = 0;
+};
+
+}  // namespace rangsum

@@ -1,0 +1,13 @@
+// The platform of the real process: standard streams on descriptors 0 and 1,
+// the environment, exit, and the display and keyboard of the controlling
+// terminal (an invisible in-memory page when there is none).
+#pragma once
+
+#include "platform/platform.h"
+
+namespace rangsum {
+
+// The process's platform; created on first use, lives until exit.
+Platform& systemPlatform();
+
+}  // namespace rangsum
