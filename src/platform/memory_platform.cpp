@@ -25,10 +25,11 @@ void MemoryPlatform::setTextMode(uint8_t columns, uint8_t rows) {
   page.reset(columns, rows);
 }
 
-void MemoryPlatform::restoreDisplayMode(const DisplayState& saved) {
+bool MemoryPlatform::restoreDisplayMode(const DisplayState& saved) {
   ++modeSwitches;
   display = saved;
   page.reset(saved.columns, saved.rows);
+  return true;
 }
 
 Keystroke MemoryPlatform::readKey() {

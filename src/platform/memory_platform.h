@@ -61,7 +61,7 @@ class MemoryPlatform final : public Platform {
   // --- Platform -----------------------------------------------------------------
   DisplayState queryDisplay() override { return display; }
   void setTextMode(uint8_t columns, uint8_t rows) override;
-  void restoreDisplayMode(const DisplayState& saved) override;
+  bool restoreDisplayMode(const DisplayState& saved) override;
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
     page.putCell(row, column, character, attribute);
   }
