@@ -20,15 +20,21 @@ void MemoryPlatform::pressKey(uint8_t character, uint8_t scanCode) {
   bursts_.push_back({Keystroke{character, scanCode}});
 }
 
+void MemoryPlatform::pressKeyLater(uint8_t character, uint8_t scanCode) {
+  bursts_.push_back({});
+  pressKey(character, scanCode);
+}
+
 void MemoryPlatform::setTextMode(uint8_t columns, uint8_t rows) {
   ++modeSwitches;
   page.reset(columns, rows);
 }
 
-void MemoryPlatform::restoreDisplayMode(const DisplayState& saved) {
+bool MemoryPlatform::restoreDisplayMode(const DisplayState& saved) {
   ++modeSwitches;
   display = saved;
   page.reset(saved.columns, saved.rows);
+  return true;
 }
 
 Keystroke MemoryPlatform::readKey() {

@@ -44,8 +44,9 @@ class Platform {
   virtual DisplayState queryDisplay() = 0;
   // Switches to a text mode of that geometry; the display is blank afterwards.
   virtual void setTextMode(uint8_t columns, uint8_t rows) = 0;
-  // Switches back to the mode found at start (blanks the display).
-  virtual void restoreDisplayMode(const DisplayState& saved) = 0;
+  // Switches back to the mode found at start. Returns true when that blanked
+  // the display; a terminal that was never really switched keeps its text.
+  virtual bool restoreDisplayMode(const DisplayState& saved) = 0;
   // One character with an attribute into one cell; nothing else changes.
   virtual void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) = 0;
   // A run of characters into consecutive cells of one row (never past its end).

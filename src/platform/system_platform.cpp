@@ -18,7 +18,10 @@ class SystemPlatform final : public Platform {
  public:
   DisplayState queryDisplay() override { return DisplayState{}; }
   void setTextMode(uint8_t columns, uint8_t rows) override { page_.reset(columns, rows); }
-  void restoreDisplayMode(const DisplayState& saved) override { page_.reset(saved.columns, saved.rows); }
+  bool restoreDisplayMode(const DisplayState& saved) override {
+    page_.reset(saved.columns, saved.rows);
+    return true;
+  }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
     page_.putCell(row, column, character, attribute);
   }

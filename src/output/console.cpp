@@ -1,0 +1,360 @@
+// The screen output device.
+//
+// On the screen, characters go into the cells of the text page at the output
+// position (cursorRow, cursorColumn). cursorColumn = screenWidth + 1 is the
+// pending position: the last column has been written and the move to the next
+// line waits for the next printable character or new line. Rows printAreaTop
+// to printAreaBottom scroll; keyLineRow keeps the key labels.
+//
+// With standard output redirected, writeChar sends bytes instead and counts
+// streamColumn; every line break leaves as CR LF.
+#include "output/console.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rangsum {
+
+ConsoleState console;
+
+namespace {
+
+Platform* display = nullptr;
+
+// Cursor scan lines (first, last) for colour and monochrome displays.
+struct Shape {
+  uint8_t start, end;
+};
+constexpr Shape kNormalShape[2] = {{7, 7}, {12, 12}};
+constexpr Shape kInsertShape[2] = {{4, 7}, {4, 12}};
+
+constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// The display's cursor column for the output position: the pending position
+// shows in the last column.
+uint8_t visibleColumn() { return std::min(console.cursorColumn, console.screenWidth); }
+
+void placeHiddenCursor() { display->placeCursor(console.cursorRow, visibleColumn()); }
+
+void scrollPrintArea() {
+  if (console.printAreaTop == console.printAreaBottom) {
+    display->blankRect(console.printAreaTop, 1, console.printAreaTop, console.screenWidth,
+                       console.fillAttribute);
+  } else {
+    display->scrollUp(console.printAreaTop, console.printAreaBottom, console.fillAttribute);
+  }
+}
+
+// Once in the program's life, before the first character reaches the screen:
+// the pending mode switch, the pending scroll, and the cursor hidden.
+void firstScreenOperation() {
+  if (console.screenInUse) return;
+  console.screenInUse = true;
+  if (console.pendingModeSwitch) display->setTextMode(console.screenWidth, console.screenRows);
+  if (console.pendingScroll) scrollPrintArea();
+  display->hideCursor();
+}
+
+void screenNewLine() {
+  console.cursorColumn = 1;
+  if (console.cursorRow == console.keyLineRow) console.cursorRow = console.printAreaBottom;
+  if (console.cursorRow == console.printAreaBottom) {
+    scrollPrintArea();
+  } else {
+    ++console.cursorRow;
+  }
+}
+
+void screenPrintable(uint8_t c) {
+  if (console.cursorColumn > console.screenWidth) screenNewLine();
+  display->putCell(console.cursorRow, console.cursorColumn, c, console.textAttribute);
+  ++console.cursorColumn;
+}
+
+bool insidePrintArea() {
+  return console.cursorRow >= console.printAreaTop && console.cursorRow <= console.printAreaBottom;
+}
+
+// Control characters on the screen act; every other code is printable.
+void screenCharacter(uint8_t c) {
+  firstScreenOperation();
+  switch (c) {
+    case 7:
+      display->bell();
+      break;
+    case 9:
+      do screenPrintable(' ');
+      while ((console.cursorColumn - 1) % 8 != 0);
+      break;
+    case 10:
+    case 13:
+      screenNewLine();
+      break;
+    case 11:
+      console.cursorRow = console.printAreaTop;
+      console.cursorColumn = 1;
+      break;
+    case 12:
+      clearScreen();
+      break;
+    case 28:  // cursor right
+      if (console.cursorColumn < console.screenWidth) {
+        ++console.cursorColumn;
+      } else if (insidePrintArea() && console.cursorRow != console.printAreaBottom) {
+        ++console.cursorRow;
+        console.cursorColumn = 1;
+      }
+      break;
+    case 29:  // cursor left
+      if (console.cursorColumn > 1) {
+        --console.cursorColumn;
+      } else if (insidePrintArea() && console.cursorRow != console.printAreaTop) {
+        --console.cursorRow;
+        console.cursorColumn = console.screenWidth;
+      }
+      break;
+    case 30:  // cursor up
+      if (insidePrintArea() && console.cursorRow != console.printAreaTop) --console.cursorRow;
+      break;
+    case 31:  // cursor down
+      if (insidePrintArea() && console.cursorRow != console.printAreaBottom) ++console.cursorRow;
+      break;
+    default:
+      screenPrintable(c);
+      break;
+  }
+  placeHiddenCursor();
+}
+
+// The stream path: one byte per character, CR LF for either line break.
+void streamCharacter(uint8_t c) {
+  switch (c) {
+    case 10:
+    case 13:
+      display->writeStdoutByte(13);
+      display->writeStdoutByte(10);
+      console.streamColumn = 1;
+      break;
+    case 11:
+    case 12:
+      display->writeStdoutByte(c);
+      console.streamColumn = 1;
+      break;
+    case 9:
+      display->writeStdoutByte(9);
+      console.streamColumn = static_cast<uint8_t>(((console.streamColumn - 1) / 8 + 1) * 8 + 1);
+      break;
+    default:
+      display->writeStdoutByte(c);
+      ++console.streamColumn;
+      break;
+  }
+}
+
+// Codes that the stream path treats specially (9 to 13).
+bool streamControl(uint8_t c) { return c >= 9 && c <= 13; }
+
+}  // namespace
+
+void initConsole(Platform& platform) {
+  display = &platform;
+  const DisplayState found = platform.queryDisplay();
+  console = ConsoleState{};
+  console.monochrome = found.monochrome;
+  console.screenWidth = (found.columns == 40 && !found.monochrome) ? 40 : 80;
+  console.screenRows = (found.rows == 25 || found.rows == 43 || found.rows == 50) ? found.rows : 25;
+  if (!found.textMode || found.columns != console.screenWidth || found.rows != console.screenRows) {
+    console.pendingModeSwitch = true;
+    console.cursorRow = 1;
+    console.cursorColumn = 1;
+  } else {
+    console.cursorRow = std::clamp<uint8_t>(found.cursorRow, 1, console.screenRows);
+    console.cursorColumn = std::clamp<uint8_t>(found.cursorColumn, 1, console.screenWidth);
+  }
+  if (console.cursorRow == console.screenRows) {
+    --console.cursorRow;
+    console.pendingScroll = true;
+  }
+  console.printAreaTop = 1;
+  console.printAreaBottom = static_cast<uint8_t>(console.screenRows - 1);
+  console.keyLineRow = console.screenRows;
+  console.textAttribute = 7;
+  console.fillAttribute = 7;
+  console.saved = found;
+  if (found.cursorStart > found.cursorEnd) {
+    const Shape normal = kNormalShape[found.monochrome ? 1 : 0];
+    console.saved.cursorStart = normal.start;
+    console.saved.cursorEnd = normal.end;
+  }
+}
+
+void writeChar(uint8_t c) {
+  if (console.stdoutRedirected) {
+    streamCharacter(c);
+  } else {
+    screenCharacter(c);
+  }
+}
+
+void writeCharToScreen(uint8_t c) { screenCharacter(c); }
+
+void writeText(const uint8_t* text, uint16_t length) {
+  uint16_t i = 0;
+  if (console.stdoutRedirected) {
+    // Runs without the stream's control codes go out in one piece.
+    while (i < length) {
+      uint16_t run = 0;
+      while (i + run < length && !streamControl(text[i + run])) ++run;
+      if (run > 0) {
+        display->writeStdout(text + i, run);
+        console.streamColumn = static_cast<uint8_t>(console.streamColumn + run);
+        i = static_cast<uint16_t>(i + run);
+      } else {
+        streamCharacter(text[i++]);
+      }
+    }
+    return;
+  }
+  if (length == 0) return;
+  firstScreenOperation();
+  // Runs of codes 32 and up that fit into the rest of the row go into the
+  // cells in one operation; control codes and the right edge go one by one.
+  while (i < length) {
+    if (text[i] >= 32 && console.cursorColumn <= console.screenWidth) {
+      uint16_t room = static_cast<uint16_t>(console.screenWidth - console.cursorColumn + 1);
+      uint16_t run = 0;
+      while (run < room && i + run < length && text[i + run] >= 32) ++run;
+      display->putRun(console.cursorRow, console.cursorColumn, text + i, run, console.textAttribute);
+      console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + run);
+      i = static_cast<uint16_t>(i + run);
+    } else {
+      uint8_t c = text[i++];
+      if (c >= 32 || (c != 7 && (c < 9 || c > 13) && (c < 28 || c > 31))) {
+        screenPrintable(c);
+      } else {
+        screenCharacter(c);
+      }
+    }
+  }
+  placeHiddenCursor();
+}
+
+void writeSpaces(int16_t n) {
+  while (n > 0) {
+    uint16_t chunk = static_cast<uint16_t>(std::min<int>(n, sizeof kBlanks));
+    writeText(kBlanks, chunk);
+    n = static_cast<int16_t>(n - chunk);
+  }
+}
+
+void newLine() { writeChar(13); }
+
+void clearScreen() {
+  firstScreenOperation();
+  display->blankRect(console.printAreaTop, 1, console.printAreaBottom, console.screenWidth,
+                     console.fillAttribute);
+  refreshKeyLine();
+  console.cursorRow = console.printAreaTop;
+  console.cursorColumn = 1;
+  placeHiddenCursor();
+}
+
+void refreshKeyLine() {
+  firstScreenOperation();
+  if (!console.keyLabelsShown) {
+    display->blankRect(console.keyLineRow, 1, console.keyLineRow, console.screenWidth,
+                       console.fillAttribute);
+    return;
+  }
+  // Each label: its number, then blanks for the (empty) label text, 8 columns.
+  uint8_t label[8];
+  for (int k = 1; k <= console.screenWidth / 8; ++k) {
+    std::memset(label, ' ', sizeof label);
+    if (k < 10) {
+      label[0] = static_cast<uint8_t>('0' + k);
+    } else {
+      label[0] = static_cast<uint8_t>('0' + k / 10);
+      label[1] = static_cast<uint8_t>('0' + k % 10);
+    }
+    display->putRun(console.keyLineRow, static_cast<uint8_t>((k - 1) * 8 + 1), label, 8,
+                    console.textAttribute);
+  }
+}
+
+void showCursor(CursorShape shape) {
+  const Shape& scanLines = (shape == CursorShape::Insert ? kInsertShape : kNormalShape)[console.monochrome ? 1 : 0];
+  placeHiddenCursor();
+  display->setCursorShape(scanLines.start, scanLines.end);
+}
+
+void hideCursor() {
+  placeHiddenCursor();
+  display->hideCursor();
+}
+
+void setScreenPosition(uint8_t row, uint8_t column) {
+  console.cursorRow = row;
+  console.cursorColumn = column;
+  placeHiddenCursor();
+}
+
+void consoleBell() {
+  if (console.stdoutRedirected) {
+    display->writeStdoutByte(7);
+  } else {
+    display->bell();
+  }
+}
+
+void restoreConsole() {
+  if (!console.screenInUse) return;
+  if (console.pendingModeSwitch && display->restoreDisplayMode(console.saved)) {
+    console.cursorRow = console.printAreaTop;
+    console.cursorColumn = 1;
+    refreshKeyLine();
+  }
+  display->selectPage(console.saved.page);
+  if (console.keyLabelsShown) {
+    console.keyLabelsShown = false;
+    refreshKeyLine();
+  }
+  placeHiddenCursor();
+  display->setCursorShape(console.saved.cursorStart, console.saved.cursorEnd);
+}
+
+void teletypeWrite(uint8_t c) {
+  firstScreenOperation();
+  const uint8_t width = console.screenWidth;
+  const uint8_t lastRow = console.screenRows;
+  auto lineFeed = [&] {
+    if (console.cursorRow >= lastRow) {
+      display->scrollUp(1, lastRow, console.fillAttribute);
+      console.cursorRow = lastRow;
+    } else {
+      ++console.cursorRow;
+    }
+  };
+  switch (c) {
+    case 7:
+      display->bell();
+      break;
+    case 13:
+      console.cursorColumn = 1;
+      break;
+    case 10:
+      lineFeed();
+      break;
+    default:
+      if (console.cursorColumn > width) {
+        console.cursorColumn = 1;
+        lineFeed();
+      }
+      display->putCell(console.cursorRow, console.cursorColumn, c, console.textAttribute);
+      ++console.cursorColumn;
+      break;
+  }
+  placeHiddenCursor();
+}
+
+}  // namespace rangsum
