@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "output/decimal_digits.h"
+#include "output/extended.h"
 #include "output/number_format.h"
 #include "output/number_text.h"
+#include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {
@@ -59,6 +61,28 @@ void inThreads(uint64_t count, const std::function<void(uint64_t, uint64_t)>& wo
   }
   for (auto& thread : pool) thread.join();
 }
+
+// The digits must not depend on the engine: each suite marked so runs on the
+// processor's unit (where there is one) and on the software emulation.
+class EachEngine : public ::testing::TestWithParam<ArithmeticEngine> {
+ protected:
+  void SetUp() override {
+    saved_ = selectedArithmeticEngine();
+    selectArithmeticEngine(GetParam());
+  }
+  void TearDown() override { selectArithmeticEngine(saved_); }
+
+ private:
+  ArithmeticEngine saved_ = ArithmeticEngine::Software;
+};
+
+std::string engineName(const ::testing::TestParamInfo<ArithmeticEngine>& info) {
+  return info.param == ArithmeticEngine::Hardware ? "Hardware" : "Software";
+}
+
+#define RANGSUM_ON_EACH_ENGINE(suite)                                                                      \
+  INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::Values(ArithmeticEngine::Hardware, ArithmeticEngine::Software), \
+                           engineName)
 
 // --- Doubles: worked examples and edges --------------------------------------
 
@@ -133,7 +157,10 @@ const DoubleCase kDoubleCases[] = {
     {"negative signalling NaN", fromBits(0xFFF4000000000000), "1#SNAN", 1, "-1.#SNAN"},
 };
 
-TEST(DoubleFormat, DigitsAndTextOfWorkedExamplesAndEdges) {
+class DoubleFormat : public EachEngine {};
+RANGSUM_ON_EACH_ENGINE(DoubleFormat);
+
+TEST_P(DoubleFormat, DigitsAndTextOfWorkedExamplesAndEdges) {
   for (const DoubleCase& c : kDoubleCases) {
     SCOPED_TRACE(std::string(c.what) + " " + hex(bitsOf(c.value)));
     DecimalDigits digits = toDecimalDigits(c.value);
@@ -180,7 +207,10 @@ const SingleCase kSingleCases[] = {
     {"signalling NaN stays signalling", singleFromBits(0x7FA00000), "1#SNAN", 1, " 1.#SNAN"},
 };
 
-TEST(SingleFormat, WidenedDigitsAndSevenDigitText) {
+class SingleFormat : public EachEngine {};
+RANGSUM_ON_EACH_ENGINE(SingleFormat);
+
+TEST_P(SingleFormat, WidenedDigitsAndSevenDigitText) {
   for (const SingleCase& c : kSingleCases) {
     SCOPED_TRACE(std::string(c.what) + " " + hex(std::bit_cast<uint32_t>(c.value)));
     DecimalDigits digits = toDecimalDigits(widenSingle(c.value));
@@ -225,6 +255,34 @@ TEST(FormatByValueType, ReadsTheValueOfEachTypeFromItsAddress) {
     EXPECT_EQ(std::string(text.text, text.length), c.text) << static_cast<int>(c.type);
   }
 }
+
+// --- The precision setting around the scaling --------------------------------
+
+#if RANGSUM_HAVE_X87_UNIT
+// Whatever precision and rounding the unit was left with, the scaling runs
+// with a 64-bit significand to nearest, and the setting is back afterwards.
+TEST(ScalingPrecision, SetForTheScalingAndPutBackAfter) {
+  ArithmeticEngine savedEngine = selectedArithmeticEngine();
+  selectArithmeticEngine(ArithmeticEngine::Hardware);
+  const uint16_t original = x87::readControlWord();
+  const uint16_t settings[] = {0x0000, 0x0200, 0x0C00, 0x0700};  // 24-bit, 53-bit, chop, 53-bit upward
+  for (uint16_t setting : settings) {
+    const uint16_t word = static_cast<uint16_t>((original & ~x87::kPrecisionAndRounding) | setting);
+    x87::writeControlWord(word);
+    DecimalDigits largest = toDecimalDigits(fromBits(0x7FEFFFFFFFFFFFFF));
+    DecimalDigits smallest = toDecimalDigits(fromBits(0x0000000000000001));
+    DecimalDigits twoStage = toDecimalDigits(fromBits(0x3FBF9ADD3746F651));
+    const uint16_t after = x87::readControlWord();
+    x87::writeControlWord(original);
+    SCOPED_TRACE(setting);
+    EXPECT_EQ(after, word);
+    EXPECT_STREQ(largest.digits, "1797693134862316");
+    EXPECT_STREQ(smallest.digits, "4940656458412465");
+    EXPECT_STREQ(twoStage.digits, "1234567890123455");
+  }
+  selectArithmeticEngine(savedEngine);
+}
+#endif
 
 // --- The text stage at its rounding and form thresholds ----------------------
 
@@ -441,7 +499,10 @@ class ExactDecimal {
   mpz_t numerator_, denominator_, quotient_, scratch_;
 };
 
-TEST(DecimalDigitsProperty, SixteenDigitsWithinOneUnitOfExactHalfUp) {
+class DecimalDigitsProperty : public EachEngine {};
+RANGSUM_ON_EACH_ENGINE(DecimalDigitsProperty);
+
+TEST_P(DecimalDigitsProperty, SixteenDigitsWithinOneUnitOfExactHalfUp) {
   constexpr uint64_t kValues = 1000000;
   std::atomic<uint64_t> differing{0};
   std::atomic<uint64_t> badValue{0};

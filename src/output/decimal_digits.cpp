@@ -9,6 +9,7 @@
 #include "output/extended.h"
 #include "output/number_format.h"
 #include "output/power_of_ten.h"
+#include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {
@@ -28,6 +29,29 @@ constexpr uint64_t kSignBit = uint64_t{1} << 63;
 constexpr uint64_t kExponentMask = uint64_t{0x7FF} << 52;
 constexpr uint64_t kQuietBit = uint64_t{1} << 51;
 constexpr uint64_t kIndefinitePattern = 0xFFF8000000000000;
+
+// While a Double is scaled for its digits, the processor's unit works with a
+// 64-bit significand and rounds to nearest, its exception masks as found.
+// Returns the setting to put back, or -1 when nothing was changed (the
+// software engine, or the unit already set so, as it is for the whole run).
+int32_t enterScalingPrecision() {
+#if RANGSUM_HAVE_X87_UNIT
+  if (selectedArithmeticEngine() != ArithmeticEngine::Hardware) return -1;
+  uint16_t found = x87::readControlWord();
+  uint16_t wanted = static_cast<uint16_t>((found & ~x87::kPrecisionAndRounding) | x87::kSixtyFourBitsToNearest);
+  if (wanted == found) return -1;
+  x87::writeControlWord(wanted);
+  return found;
+#else
+  return -1;
+#endif
+}
+
+void leaveScalingPrecision([[maybe_unused]] int32_t saved) {
+#if RANGSUM_HAVE_X87_UNIT
+  if (saved >= 0) x87::writeControlWord(static_cast<uint16_t>(saved));
+#endif
+}
 
 // a >= b for two positive Extended values.
 bool atLeast(Extended a, Extended b) {
@@ -79,6 +103,7 @@ DecimalExpansion expandDecimal(double x) {
   }
 
   // Step 3: |x| as an Extended (subnormals come out normalised).
+  int32_t savedSetting = enterScalingPrecision();
   Extended y = extendedFromDouble(std::bit_cast<double>(magnitudeBits));
   int32_t topBits = static_cast<int32_t>(y.significand >> 56);
 
@@ -93,6 +118,7 @@ DecimalExpansion expandDecimal(double x) {
     ++k;
     v = multiply(v, kTenth);
   }
+  leaveScalingPrecision(savedSetting);
 
   // Step 7: v × 2^72 is an integer below 2^72 - 922·2^8 (v >= 2^-4 has a
   // binary exponent of -4 to -1). The 16 digits of
