@@ -21,6 +21,25 @@ char textArea[kNumberTextSize];
 // writeDoubleText.
 constexpr double kIntegerShortcutLimit = 1e15;
 
+// The number of digits without the trailing "0"s, of `count` digits standing
+// at the end of a 16-character buffer behind leading "0"s, eight at a time:
+// in a little-endian word of eight digit characters the last one is the top
+// byte. The first of the digits is not "0", so one of the two words has a
+// nonzero byte.
+int significantLength(const char (&buffer)[16], int count) {
+  constexpr uint64_t kZeros = 0x3030303030303030;
+  uint64_t word;
+  std::memcpy(&word, buffer + 8, 8);
+  word ^= kZeros;
+  int end = 16;
+  if (word == 0) {
+    std::memcpy(&word, buffer, 8);
+    word ^= kZeros;
+    end = 8;
+  }
+  return end - std::countl_zero(word) / 8 - (16 - count);
+}
+
 template <int kDisplayDigits>
 int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
   char* p = out;
@@ -56,18 +75,11 @@ int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
 
   // The kDisplayDigits digits (the first one is never "0").
   char buffer[16];
-  const char* digits;
-  if constexpr (kDisplayDigits > 8) {
-    decimal::writeSixteen(buffer, rounded);
-    digits = buffer + 16 - kDisplayDigits;
-  } else {
-    decimal::writeEight(buffer, static_cast<uint32_t>(rounded));
-    digits = buffer + 8 - kDisplayDigits;
-  }
+  decimal::writeSixteen(buffer, rounded);
+  const char* digits = buffer + 16 - kDisplayDigits;
 
   // Step C4: drop the trailing zeros.
-  int count = kDisplayDigits;
-  while (digits[count - 1] == '0') --count;
+  int count = significantLength(buffer, kDisplayDigits);
 
   // Step C6: positional form with at most kDisplayDigits digits in front of
   // the point and at most kDisplayDigits behind it.
