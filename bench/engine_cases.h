@@ -197,14 +197,24 @@ inline std::string compareExtendedSum(Extended a, Extended b) {
   return "add(" + hex(a) + ", " + hex(b) + "): hardware " + hex(hardware) + ", software " + hex(software);
 }
 
+inline std::string compareScaling(Extended v, int p) {
+  const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return scaleByPowerOfTen(v, p); });
+  const Extended software = onEngine(ArithmeticEngine::Software, [&] { return scaleByPowerOfTen(v, p); });
+  selectArithmeticEngine(ArithmeticEngine::Hardware);
+  if (hardware == software) return "";
+  return "scaleByPowerOfTen(" + hex(v) + ", " + std::to_string(p) + "): hardware " + hex(hardware) + ", software " +
+         hex(software);
+}
+
 // One operation's random cases, count of them drawn from the seed.
-enum class Operation { Addition, ExtendedSum, Product, ToDouble, FromDouble, FromUnsigned, ToSingle };
+enum class Operation { Addition, ExtendedSum, Product, Scaling, ToDouble, FromDouble, FromUnsigned, ToSingle };
 
 inline const char* name(Operation operation) {
   switch (operation) {
     case Operation::Addition: return "addDoubles";
     case Operation::ExtendedSum: return "add";
     case Operation::Product: return "multiply";
+    case Operation::Scaling: return "scaleByPowerOfTen";
     case Operation::ToDouble: return "extendedToDouble";
     case Operation::FromDouble: return "extendedFromDouble";
     case Operation::FromUnsigned: return "extendedFromUnsigned";
@@ -250,6 +260,13 @@ inline std::string firstMismatch(Operation operation, uint64_t seed, uint64_t co
         const Extended a = i % 2 == 0 ? source.extended(-2000, 2000) : extendedFromDouble(source.anyFinite());
         const Extended b = i % 3 == 0 ? source.extended(-2000, 2000) : source.tableFactor();
         mismatch = compareProduct(a, b);
+        break;
+      }
+      case Operation::Scaling: {
+        // A Double being formatted, or a 19-digit mantissa being parsed.
+        const Extended v = i % 2 == 0 ? extendedFromDouble(source.anyFinite())
+                                      : extendedFromUnsigned(source.bits() % UINT64_C(10000000000000000000));
+        mismatch = compareScaling(v, source.between(-383, 383));
         break;
       }
       case Operation::ToDouble:

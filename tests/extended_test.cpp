@@ -67,6 +67,7 @@ TEST_F(EngineDifferential, RandomOperandsOfEveryOperation) {
     uint64_t count;
   } runs[] = {
       {Operation::Addition, 2'000'000},  {Operation::ExtendedSum, 1'000'000},  {Operation::Product, 1'000'000},
+      {Operation::Scaling, 500'000},
       {Operation::ToDouble, 1'000'000},  {Operation::FromDouble, 300'000},    {Operation::FromUnsigned, 300'000},
       {Operation::ToSingle, 1'000'000},
   };

@@ -9,7 +9,10 @@
 #include <cfloat>
 #include <cstdint>
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
+// RANGSUM_NO_X87_UNIT builds the software engine alone, as on a target
+// without the unit.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(RANGSUM_NO_X87_UNIT)
 #define RANGSUM_HAVE_X87_UNIT 1
 #else
 #define RANGSUM_HAVE_X87_UNIT 0
