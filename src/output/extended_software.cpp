@@ -256,7 +256,12 @@ double extendedToDouble(Extended value) {
 }
 
 bool addDoubles(double a, double b, double& sum) {
-  if (!std::isfinite(a) || !std::isfinite(b)) {
+  constexpr uint64_t magnitudeMask = ~kTopBit;
+  constexpr uint64_t infinityBits = UINT64_C(0x7FF) << 52;
+  constexpr uint64_t fractionMask = (UINT64_C(1) << 52) - 1;
+  uint64_t x = bitsOf(a);
+  uint64_t y = bitsOf(b);
+  if ((x & magnitudeMask) >= infinityBits || (y & magnitudeMask) >= infinityBits) {
     // Not met by the main routine: infinities and NaNs behave as in IEEE
     // arithmetic, where no rounding takes place.
     const double result = a + b;
@@ -264,9 +269,68 @@ bool addDoubles(double a, double b, double& sum) {
     sum = result;
     return true;
   }
-  const double result = extendedToDouble(add(extendedFromDouble(a), extendedFromDouble(b)));
-  if (std::isinf(result)) return false;
-  sum = result;
+  // x is the operand of larger magnitude; the result takes its sign.
+  if ((x & magnitudeMask) < (y & magnitudeMask)) std::swap(x, y);
+  if ((y & magnitudeMask) == 0) {
+    // -0 + -0 is -0, +0 with any other zero; a nonzero x is the sum.
+    sum = doubleFromBits((x & magnitudeMask) == 0 ? x & y : x);
+    return true;
+  }
+  // Significands with their leading bit, exponent fields with subnormals at
+  // the scale of field 1: the value is significand × 2^(field - 1075).
+  const int fieldX = static_cast<int>(x >> 52);
+  const int fieldY = static_cast<int>((y >> 52) & 0x7FF);
+  const int exponentX = (fieldX & 0x7FF) + ((fieldX & 0x7FF) == 0 ? 1 : 0);
+  const int exponentY = fieldY + (fieldY == 0 ? 1 : 0);
+  const uint64_t significandX = (x & fractionMask) | ((fieldX & 0x7FF) != 0 ? UINT64_C(1) << 52 : 0);
+  const uint64_t significandY = (y & fractionMask) | (fieldY != 0 ? UINT64_C(1) << 52 : 0);
+  const int distance = exponentX - exponentY;
+  if (distance > 65) {
+    // y is below half of the last place of a 64-bit significand of x, also
+    // of the smaller place below a power of two: both roundings give x.
+    sum = doubleFromBits(x);
+    return true;
+  }
+  // The exact sum in 128 bits: x's leading bit at bit 126 (bit 127 takes a
+  // carry), y aligned to it. y's lowest bit stays at bit 9 or above, so
+  // nothing is lost. The window's unit is 2^(exponentX - 1149).
+  Window w{significandX << 10, 0};
+  const int shift = 74 - distance;
+  const Window v = shift >= 64 ? Window{significandY << (shift - 64), 0}
+                               : Window{significandY >> (64 - shift), significandY << shift};
+  if (((x ^ y) & kTopBit) == 0) {
+    w.low = v.low;  // w.low was 0
+    w.high += v.high;
+  } else {
+    w.high -= v.high + (v.low != 0 ? 1 : 0);
+    w.low = 0 - v.low;
+  }
+  if (w.high == 0 && w.low == 0) {
+    sum = 0.0;  // exact cancellation gives +0
+    return true;
+  }
+  // First rounding: to a 64-bit significand, the leading bit at bit 63.
+  const int top = w.high != 0 ? 127 - std::countl_zero(w.high) : 63 - std::countl_zero(w.low);
+  int exponent = exponentX - 1149 + top;  // of the leading bit
+  uint64_t significand;
+  if (top <= 63) {
+    significand = w.low << (63 - top);
+  } else {
+    const int drop = top - 63;  // 1 to 64
+    significand = drop == 64 ? w.high : (w.high << (64 - drop)) | (w.low >> drop);
+    const uint64_t rest = drop == 64 ? w.low : w.low << (64 - drop);
+    if (roundsUp(significand, rest)) {
+      ++significand;
+      if (significand == 0) {
+        significand = kTopBit;
+        ++exponent;
+      }
+    }
+  }
+  // Second rounding: to Double, subnormals at their own precision.
+  const uint64_t magnitude = roundIntoFormat<53, -1022, 1023>(significand, exponent);
+  if (magnitude == infinityBits) return false;
+  sum = doubleFromBits((x & kTopBit) | magnitude);
   return true;
 }
 
