@@ -5,6 +5,7 @@
 
 #include "frame/frame.h"
 #include "input/input_statement.h"
+#include "main/exact_sum.h"
 #include "output/console.h"
 #include "output/extended.h"
 #include "output/print_statement.h"
@@ -45,9 +46,15 @@ void askFor(CountedString prompt, double& destination, uint16_t callSite) {
 }
 
 // Adds with the chosen engine's rounding; a sum that would be infinite is
-// run-time error 6 and is not stored.
-void add(double& into, double value, uint16_t callSite) {
+// run-time error 6 and is not stored. A sum that the Double addition forms
+// exactly is the engine's result already and is stored directly.
+inline void add(double& into, double value, uint16_t callSite) {
   enterCallSite(callSite);
+  double sum;
+  if (exactSum(into, value, sum)) {
+    into = sum;
+    return;
+  }
   if (!addDoubles(into, value, into)) raiseRuntimeError(error::kOverflow);
 }
 

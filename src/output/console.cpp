@@ -16,10 +16,11 @@
 namespace rangsum {
 
 ConsoleState console;
+Platform* detail::consoleDisplay = nullptr;
 
 namespace {
 
-Platform* display = nullptr;
+Platform*& display = detail::consoleDisplay;
 
 // Cursor scan lines (first, last) for colour and monochrome displays.
 struct Shape {
@@ -238,6 +239,15 @@ void writeText(const uint8_t* text, uint16_t length) {
     }
   }
   placeHiddenCursor();
+}
+
+void writePlainText(const uint8_t* text, uint16_t length) {
+  if (console.stdoutRedirected) {
+    display->writeStdout(text, length);
+    console.streamColumn = static_cast<uint8_t>(console.streamColumn + length);
+  } else {
+    writeText(text, length);
+  }
 }
 
 void writeSpaces(int16_t n) {

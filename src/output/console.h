@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -40,6 +41,17 @@ void initConsole(Platform& platform);
 void writeChar(uint8_t c);
 void writeCharToScreen(uint8_t c);
 void writeText(const uint8_t* text, uint16_t length);
+// writeText of a text that holds only codes 32 and up, such as a number's
+// text: the same output, taken as one run without a look at each character.
+void writePlainText(const uint8_t* text, uint16_t length);
+// An item of codes 32 and up built in place in standard output's buffer
+// while standard output is redirected: streamItemArea() gives room for
+// kStreamItemRoom bytes, the caller writes the item there, and
+// sendStreamItem(length, breakFirst) sends it. The output is that of
+// newLine() (when breakFirst) followed by writePlainText of the item.
+inline constexpr int kStreamItemRoom = 32;
+inline char* streamItemArea();
+inline void sendStreamItem(uint16_t length, bool breakFirst);
 void writeSpaces(int16_t n);
 void newLine();
 inline uint8_t outputColumn() {
@@ -61,5 +73,30 @@ void restoreConsole();
 // last row the whole screen scrolls) and keeps cursorRow/cursorColumn at
 // the place where the text really ended.
 void teletypeWrite(uint8_t c);
+
+namespace detail {
+// The platform that initConsole was given.
+extern Platform* consoleDisplay;
+}  // namespace detail
+
+inline char* streamItemArea() {
+  return reinterpret_cast<char*>(detail::consoleDisplay->stdoutSpace(kStreamItemRoom));
+}
+
+inline void sendStreamItem(uint16_t length, bool breakFirst) {
+  Platform& display = *detail::consoleDisplay;
+  uint8_t* area = display.stdoutSpace(kStreamItemRoom);  // the same place: nothing was written since
+  if (breakFirst) {
+    // The line break goes in front: the item moves up by its two bytes.
+    std::memmove(area + 2, area, length);
+    area[0] = 13;
+    area[1] = 10;
+    display.keepStdout(length + 2u);
+    console.streamColumn = static_cast<uint8_t>(1 + length);
+  } else {
+    display.keepStdout(length);
+    console.streamColumn = static_cast<uint8_t>(console.streamColumn + length);
+  }
+}
 
 }  // namespace rangsum

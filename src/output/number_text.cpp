@@ -17,10 +17,6 @@ namespace {
 // The one text area that every call of formatNumber overwrites.
 char textArea[kNumberTextSize];
 
-// Integer-valued Doubles below this bound print as their digits; see
-// writeDoubleText.
-constexpr double kIntegerShortcutLimit = 1e15;
-
 // The number of digits without the trailing "0"s, of `count` digits standing
 // at the end of a 16-character buffer behind leading "0"s, eight at a time:
 // in a little-endian word of eight digit characters the last one is the top
@@ -156,7 +152,7 @@ int writeSingleText(float value, char* out) {
 }
 
 int writeDoubleText(double value, char* out) {
-  // Shortcut for integer-valued Doubles with 0 <= |x| < 10^15: the text is
+  // writeWholeDoubleText: the shortcut for integer-valued Doubles with 0 <= |x| < 10^15: the text is
   // the sign position and the integer's decimal digits, which is the text
   // the general path gives. Why:
   //
@@ -185,16 +181,8 @@ int writeDoubleText(double value, char* out) {
   // the point the text takes the exponent form whatever its 16th digit is
   // (10^15 prints as 1D+15, 10^15 + 10 as 1.00000000000001D+15). Zero and -0
   // both give " 0", as the digit conversion has it.
-  double magnitude = std::fabs(value);
-  if (magnitude < kIntegerShortcutLimit) {
-    uint64_t whole = static_cast<uint64_t>(magnitude);
-    if (static_cast<double>(whole) == magnitude) {
-      out[0] = value < 0 ? '-' : ' ';
-      int length = 1 + decimal::writeUnsigned(out + 1, whole);
-      out[length] = '\0';
-      return length;
-    }
-  }
+  const int whole = writeWholeDoubleText(value, out);
+  if (whole != 0) return whole;
   return writeRealText<15>(expandDecimal(value), 'D', out);
 }
 

@@ -2,7 +2,9 @@
 // supplied by the caller. formatNumber uses these with its one fixed area.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/types.h"
 #include "output/decimal_digits.h"
@@ -17,6 +19,67 @@ inline constexpr int kNumberTextSize = 23;
 int writeIntegerText(int16_t value, char* out);
 int writeSingleText(float value, char* out);
 int writeDoubleText(double value, char* out);
+
+namespace detail {
+
+// The eight decimal digits of value < 10^8, leading zeros included, as the
+// bytes of a little-endian word, the first digit in the lowest byte: every
+// digit value 0 to 9 in its byte, not yet a character. The divisions work on
+// all lanes of the word at once: first the two halves of four digits in
+// 32-bit lanes, then their pairs in 16-bit lanes, then the digits in bytes.
+// t * 10486 >> 20 is t / 100 for every t < 10^4, and u * 103 >> 10 is u / 10
+// for every u < 100; no lane's product reaches into the next lane.
+inline uint64_t eightDigitValues(uint32_t value) {
+  const uint64_t quads = (value / 10000) | (uint64_t{value % 10000} << 32);
+  const uint64_t hundreds = ((quads * 10486) >> 20) & 0x0000007F0000007F;
+  const uint64_t pairs = hundreds | ((quads - hundreds * 100) << 16);
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  return tens | ((pairs - tens * 10) << 8);
+}
+
+// The digits of 0 <= whole < 10^16 without leading zeros ("0" for zero)
+// into out, which has room for 16 characters and 8 more bytes that may be
+// overwritten; returns their number.
+inline int writeWholeDigits(char* out, uint64_t whole) {
+  constexpr uint64_t kZeros = 0x3030303030303030;
+  if (whole < 100000000) {
+    const uint64_t digits = eightDigitValues(static_cast<uint32_t>(whole));
+    // Leading zero digits are the low zero bytes; zero itself keeps one.
+    const int skipped = digits == 0 ? 7 : std::countr_zero(digits) / 8;
+    const uint64_t characters = (digits | kZeros) >> (8 * skipped);
+    std::memcpy(out, &characters, 8);
+    return 8 - skipped;
+  }
+  const uint64_t high = whole / 100000000;
+  const uint64_t highDigits = eightDigitValues(static_cast<uint32_t>(high));
+  const int skipped = std::countr_zero(highDigits) / 8;  // high > 0
+  const uint64_t highCharacters = (highDigits | kZeros) >> (8 * skipped);
+  const uint64_t lowCharacters = eightDigitValues(static_cast<uint32_t>(whole - high * 100000000)) | kZeros;
+  std::memcpy(out, &highCharacters, 8);
+  std::memcpy(out + 8 - skipped, &lowCharacters, 8);
+  return 16 - skipped;
+}
+
+}  // namespace detail
+
+// Integer-valued Doubles with 0 <= |x| below this bound print as the sign
+// position and their digits (the reasoning is at writeDoubleText).
+inline constexpr double kIntegerShortcutLimit = 1e15;
+
+// writeDoubleText's shortcut on its own, inline for the print statement's
+// counting path: writes the text and its NUL into out[kNumberTextSize] and
+// returns its length when value is an integer below the bound, else writes
+// nothing and returns 0.
+inline int writeWholeDoubleText(double value, char* out) {
+  const double magnitude = value < 0 ? -value : value;
+  if (!(magnitude < kIntegerShortcutLimit)) return 0;
+  const uint64_t whole = static_cast<uint64_t>(magnitude);
+  if (static_cast<double>(whole) != magnitude) return 0;
+  out[0] = value < 0 ? '-' : ' ';
+  const int length = 1 + detail::writeWholeDigits(out + 1, whole);
+  out[length] = '\0';
+  return length;
+}
 
 // The text of a 16-digit expansion (rounding, dropping zeros, the choice of
 // form), for Double (15 digits, "D") or Single (7 digits, "E").

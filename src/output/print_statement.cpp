@@ -5,20 +5,23 @@
 
 #include "output/console.h"
 #include "output/number_format.h"
+#include "output/number_text.h"
 
 namespace rangsum {
 namespace {
 
 // An item that would run past the right edge starts on a new line, unless it
 // already starts at column 1 (then the screen continues it by itself).
-void ensureRoom(int length) {
+bool needsNewLine(int length) {
   const int used = outputColumn() - 1;
-  if (used + length > console.screenWidth && used > 0) newLine();
+  return used + length > console.screenWidth && used > 0;
 }
 
-void writeItem(const uint8_t* text, uint16_t length, PrintSeparator separator) {
-  ensureRoom(length);
-  writeText(text, length);
+void ensureRoom(int length) {
+  if (needsNewLine(length)) newLine();
+}
+
+void separate(PrintSeparator separator) {
   switch (separator) {
     case PrintSeparator::Semicolon:
       break;
@@ -38,12 +41,23 @@ void writeItem(const uint8_t* text, uint16_t length, PrintSeparator separator) {
   }
 }
 
+void writeItem(const uint8_t* text, uint16_t length, PrintSeparator separator) {
+  ensureRoom(length);
+  writeText(text, length);
+  separate(separator);
+}
+
 // A number's text and the blank behind it, which counts for the fit test.
+// The whole text area is copied, a fixed size, then the blank put over its
+// end; a number's text holds no control codes.
 void writeNumber(NumberText number, PrintSeparator separator) {
-  uint8_t item[32];
-  std::memcpy(item, number.text, number.length);
+  uint8_t item[kNumberTextSize];
+  std::memcpy(item, number.text, kNumberTextSize);
   item[number.length] = ' ';
-  writeItem(item, static_cast<uint16_t>(number.length + 1), separator);
+  const uint16_t length = static_cast<uint16_t>(number.length + 1);
+  ensureRoom(length);
+  writePlainText(item, length);
+  separate(separator);
 }
 
 }  // namespace
@@ -57,7 +71,23 @@ void printItem(const void* value, ValueType type, PrintSeparator separator) {
   }
 }
 
-void printItem(double value, PrintSeparator separator) { writeNumber(formatNumber(value), separator); }
+void printItem(double value, PrintSeparator separator) {
+  if (console.stdoutRedirected) {
+    // The counting loop's item on a redirected output: the number's text
+    // (the same text formatNumber gives) is written straight into standard
+    // output's buffer, then the fit test decides on the line break in front.
+    static_assert(kNumberTextSize + 2 <= kStreamItemRoom);
+    char* area = streamItemArea();
+    int textLength = writeWholeDoubleText(value, area);
+    if (textLength == 0) textLength = writeDoubleText(value, area);
+    area[textLength] = ' ';
+    const uint16_t length = static_cast<uint16_t>(textLength + 1);
+    sendStreamItem(length, needsNewLine(length));
+    separate(separator);
+    return;
+  }
+  writeNumber(formatNumber(value), separator);
+}
 
 void printItem(CountedString text, PrintSeparator separator) { writeItem(text.text, text.length, separator); }
 

@@ -97,6 +97,15 @@ class Platform {
     if (stdoutUsed_ == kStdoutBufferSize) flushStdout();
     stdoutBuffer_[stdoutUsed_++] = byte;
   }
+  // For a short piece built in place: a place in the buffer for at least
+  // room more bytes (flushing it first when it has less), where the caller
+  // writes; keepStdout(length) then takes the first length bytes written
+  // there, length <= room.
+  uint8_t* stdoutSpace(size_t room) {
+    if (kStdoutBufferSize - stdoutUsed_ < room) flushStdout();
+    return stdoutBuffer_ + stdoutUsed_;
+  }
+  void keepStdout(size_t length) { stdoutUsed_ += length; }
   void flushStdout() {
     if (stdoutUsed_ != 0) {
       deliverStdout(stdoutBuffer_, stdoutUsed_);
