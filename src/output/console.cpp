@@ -250,6 +250,15 @@ void writePlainText(const uint8_t* text, uint16_t length) {
   }
 }
 
+void sendStreamItemOnNewLine(char* area, uint16_t length) {
+  // The line break goes in front: the item moves up by its two bytes.
+  std::memmove(area + 2, area, length);
+  area[0] = 13;
+  area[1] = 10;
+  display->keepStdout(length + 2u);
+  console.streamColumn = static_cast<uint8_t>(1 + length);
+}
+
 void writeSpaces(int16_t n) {
   while (n > 0) {
     uint16_t chunk = static_cast<uint16_t>(std::min<int>(n, sizeof kBlanks));

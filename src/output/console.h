@@ -47,11 +47,13 @@ void writePlainText(const uint8_t* text, uint16_t length);
 // An item of codes 32 and up built in place in standard output's buffer
 // while standard output is redirected: streamItemArea() gives room for
 // kStreamItemRoom bytes, the caller writes the item there, and
-// sendStreamItem(length, breakFirst) sends it. The output is that of
+// sendStreamItem(area, length, breakFirst) sends it. The output is that of
 // newLine() (when breakFirst) followed by writePlainText of the item.
 inline constexpr int kStreamItemRoom = 32;
 inline char* streamItemArea();
-inline void sendStreamItem(uint16_t length, bool breakFirst);
+inline void sendStreamItem(char* area, uint16_t length, bool breakFirst);
+// The same with breakFirst: the line break in front.
+void sendStreamItemOnNewLine(char* area, uint16_t length);
 void writeSpaces(int16_t n);
 void newLine();
 inline uint8_t outputColumn() {
@@ -83,20 +85,15 @@ inline char* streamItemArea() {
   return reinterpret_cast<char*>(detail::consoleDisplay->stdoutSpace(kStreamItemRoom));
 }
 
-inline void sendStreamItem(uint16_t length, bool breakFirst) {
-  Platform& display = *detail::consoleDisplay;
-  uint8_t* area = display.stdoutSpace(kStreamItemRoom);  // the same place: nothing was written since
-  if (breakFirst) {
-    // The line break goes in front: the item moves up by its two bytes.
-    std::memmove(area + 2, area, length);
-    area[0] = 13;
-    area[1] = 10;
-    display.keepStdout(length + 2u);
-    console.streamColumn = static_cast<uint8_t>(1 + length);
-  } else {
-    display.keepStdout(length);
-    console.streamColumn = static_cast<uint8_t>(console.streamColumn + length);
+// area: what streamItemArea gave, with nothing written to standard output
+// since.
+inline void sendStreamItem(char* area, uint16_t length, bool breakFirst) {
+  if (breakFirst) [[unlikely]] {
+    sendStreamItemOnNewLine(area, length);
+    return;
   }
+  detail::consoleDisplay->keepStdout(length);
+  console.streamColumn = static_cast<uint8_t>(console.streamColumn + length);
 }
 
 }  // namespace rangsum

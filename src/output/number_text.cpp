@@ -186,6 +186,15 @@ int writeDoubleText(double value, char* out) {
   return writeRealText<15>(expandDecimal(value), 'D', out);
 }
 
+int writeCountingTextAfresh(double value, char* out, CountingText& last) {
+  const int length = writeDoubleText(value, out);
+  if (value >= 0 && value <= kLastCountingValue && value == static_cast<double>(static_cast<uint32_t>(value))) {
+    last.values = __builtin_bswap64(detail::eightDigitValues(static_cast<uint32_t>(value)));
+    last.next = value + 1.0;
+  }
+  return length;
+}
+
 NumberText formatNumber(int16_t value) {
   int length = writeIntegerText(value, textArea);
   return NumberText{textArea, static_cast<uint8_t>(length)};

@@ -20,6 +20,8 @@ int writeIntegerText(int16_t value, char* out);
 int writeSingleText(float value, char* out);
 int writeDoubleText(double value, char* out);
 
+static_assert(std::endian::native == std::endian::little, "digit words are laid out low byte first");
+
 namespace detail {
 
 // The eight decimal digits of value < 10^8, leading zeros included, as the
@@ -79,6 +81,51 @@ inline int writeWholeDoubleText(double value, char* out) {
   const int length = 1 + detail::writeWholeDigits(out + 1, whole);
   out[length] = '\0';
   return length;
+}
+
+// The counting loop prints n, n + 1, n + 2, ...: the text of an integer one
+// above the last one follows from the last one's digits by a decimal
+// increment, without a conversion. A CountingText holds the digits of the
+// last integer written through writeCountingText and the value that would
+// follow it; it only ever saves work, the text is that of
+// writeWholeDoubleText or writeDoubleText.
+struct CountingText {
+  // The integer one above `values`; NaN (equal to nothing) when there is
+  // none below 10^8 - 1 to follow.
+  double next = __builtin_nan("");
+  // The eight digit values of next - 1, the last digit in the lowest byte.
+  uint64_t values = 0;
+};
+
+// writeDoubleText with the counting shortcut: the same text and length.
+// The step from the last integer is taken here; every other value goes
+// through writeCountingTextAfresh, which also notes an integer to follow.
+int writeCountingTextAfresh(double value, char* out, CountingText& last);
+inline constexpr double kLastCountingValue = 99999998.0;  // its successor still has 8 digits
+inline int writeCountingText(double value, char* out, CountingText& last) {
+  constexpr uint64_t kZeros = 0x3030303030303030;
+  // Every byte 0xF6: adding it and 1 turns a digit 9 into 0x100, which
+  // leaves 0 and carries into the next byte, exactly as a decimal carry;
+  // the carry stops at the first digit below 9.
+  constexpr uint64_t kCarryBias = 0xF6F6F6F6F6F6F6F6;
+  if (value != last.next) return writeCountingTextAfresh(value, out, last);
+  // value = next - 1 + 1 is below 10^8, so not all eight digits of the last
+  // integer are 9: the sum does not leave the word, and its lowest byte that
+  // did not carry is not 0. The bytes below it are 0 now; it and those above
+  // it got the bias, which comes off again without borrowing (each of them
+  // is 0xF6 or more).
+  const uint64_t biased = last.values + kCarryBias + 1;
+  const unsigned carried = static_cast<unsigned>(__builtin_ctzll(biased)) / 8;
+  const uint64_t values = biased - (kCarryBias << (8 * carried));
+  last.values = values;
+  last.next = value <= kLastCountingValue ? value + 1.0 : __builtin_nan("");
+  // The digits without leading zeros: value >= 1, so the word is not 0.
+  const unsigned count = 8 - static_cast<unsigned>(__builtin_clzll(values)) / 8;
+  const uint64_t characters = (__builtin_bswap64(values) | kZeros) >> (8 * (8 - count));
+  out[0] = ' ';
+  std::memcpy(out + 1, &characters, 8);
+  out[1 + count] = '\0';
+  return static_cast<int>(1 + count);
 }
 
 // The text of a 16-digit expansion (rounding, dropping zeros, the choice of

@@ -60,6 +60,10 @@ void writeNumber(NumberText number, PrintSeparator separator) {
   separate(separator);
 }
 
+[[gnu::noinline]] void printNumberOnScreen(double value, PrintSeparator separator) {
+  writeNumber(formatNumber(value), separator);
+}
+
 }  // namespace
 
 void printItem(const void* value, ValueType type, PrintSeparator separator) {
@@ -72,21 +76,22 @@ void printItem(const void* value, ValueType type, PrintSeparator separator) {
 }
 
 void printItem(double value, PrintSeparator separator) {
-  if (console.stdoutRedirected) {
-    // The counting loop's item on a redirected output: the number's text
-    // (the same text formatNumber gives) is written straight into standard
-    // output's buffer, then the fit test decides on the line break in front.
-    static_assert(kNumberTextSize + 2 <= kStreamItemRoom);
-    char* area = streamItemArea();
-    int textLength = writeWholeDoubleText(value, area);
-    if (textLength == 0) textLength = writeDoubleText(value, area);
-    area[textLength] = ' ';
-    const uint16_t length = static_cast<uint16_t>(textLength + 1);
-    sendStreamItem(length, needsNewLine(length));
-    separate(separator);
+  if (!console.stdoutRedirected) {
+    printNumberOnScreen(value, separator);
     return;
   }
-  writeNumber(formatNumber(value), separator);
+  // The counting loop's item on a redirected output: the number's text
+  // (the same text formatNumber gives) is written straight into standard
+  // output's buffer, the blank behind it, then the fit test on the stream
+  // column decides on the line break in front.
+  static_assert(kNumberTextSize + 2 <= kStreamItemRoom);
+  static CountingText lastCounted;
+  char* area = streamItemArea();
+  const unsigned length = static_cast<unsigned>(writeCountingText(value, area, lastCounted)) + 1;
+  area[length - 1] = ' ';
+  const int used = console.streamColumn - 1;
+  sendStreamItem(area, static_cast<uint16_t>(length), used + static_cast<int>(length) > console.screenWidth && used > 0);
+  if (separator != PrintSeparator::Semicolon) separate(separator);
 }
 
 void printItem(CountedString text, PrintSeparator separator) { writeItem(text.text, text.length, separator); }

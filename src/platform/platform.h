@@ -102,7 +102,8 @@ class Platform {
   // writes; keepStdout(length) then takes the first length bytes written
   // there, length <= room.
   uint8_t* stdoutSpace(size_t room) {
-    if (kStdoutBufferSize - stdoutUsed_ < room) flushStdout();
+    if (kStdoutBufferSize - stdoutUsed_ < room) [[unlikely]]
+      flushStdoutNow();
     return stdoutBuffer_ + stdoutUsed_;
   }
   void keepStdout(size_t length) { stdoutUsed_ += length; }
@@ -134,6 +135,7 @@ class Platform {
 
  private:
   static constexpr size_t kStdoutBufferSize = 1 << 16;
+  [[gnu::noinline]] void flushStdoutNow() { flushStdout(); }
   void writeStdoutSlow(const uint8_t* bytes, size_t length) {
     flushStdout();
     if (length >= kStdoutBufferSize) {
