@@ -18,6 +18,7 @@
 
 #include "frame/frame.h"
 #include "output/extended.h"
+#include "output/number_format.h"
 #include "output/power_of_ten.h"
 
 namespace rangsum {
@@ -441,6 +442,51 @@ TEST_F(ParseNumber, SeventeenDigitRoundTrip) {
   }
   std::printf("17-digit texts read back to a neighbour: %d of %d\n", differing, kSamples);
   EXPECT_LE(differing, kSamples / 1000);
+}
+
+// The printed form reads back: every text formatNumber gives for a Double
+// parses to a value that prints as the same text, except the texts above the
+// overflow threshold (that of the largest Double), which raise Overflow. The
+// same for Singles; every Integer reads back to itself.
+TEST_F(ParseNumber, PrintedTextsReadBack) {
+  std::mt19937_64 random(5);
+  std::vector<double> doubles = {kLargestDouble, -kLargestDouble, std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::min(), 1e15, 1e-16, 0.1, 2.0 / 3.0};
+  for (int n = 0; n < 100000; ++n) {
+    double x = std::bit_cast<double>(random());
+    if (std::isfinite(x)) doubles.push_back(x);
+  }
+  int overflowing = 0;
+  for (double x : doubles) {
+    const std::string text = formatNumber(x).text;
+    ParsedNumber parsed{};
+    const uint16_t error = parse(text, VT::Double, parsed);
+    if (error == kOverflow) {
+      ++overflowing;
+      EXPECT_EQ(text.substr(1), "1.79769313486232D+308") << text;
+      continue;
+    }
+    ASSERT_EQ(error, 0) << text;
+    EXPECT_EQ(parsed.delimiter, 0) << text;
+    EXPECT_EQ(formatNumber(parsed.value.real).text, text);
+  }
+  EXPECT_GE(overflowing, 2);
+
+  for (int n = 0; n < 100000; ++n) {
+    float x = std::bit_cast<float>(static_cast<uint32_t>(random()));
+    if (!std::isfinite(x)) continue;
+    const std::string text = formatNumber(x).text;
+    ParsedNumber parsed{};
+    ASSERT_EQ(parse(text, VT::Single, parsed), 0) << text;
+    EXPECT_EQ(formatNumber(parsed.value.single).text, text);
+  }
+
+  for (int value = -32768; value <= 32767; ++value) {
+    const std::string text = formatNumber(static_cast<int16_t>(value)).text;
+    ParsedNumber parsed{};
+    ASSERT_EQ(parse(text, VT::Integer, parsed), 0) << text;
+    ASSERT_EQ(parsed.value.integer, value) << text;
+  }
 }
 
 // A whole number below 2^32 is taken directly rather than scaled: the scaling
