@@ -13,9 +13,7 @@
 //   5. The value is converted to the target type.
 //   6. skipBlanks again; the next character is the item delimiter.
 //
-// Nothing is allocated and nothing is kept from one call to the next. The
-// Extended operations always round to a 64-bit significand, to nearest, so
-// no precision setting has to be changed around the scaling.
+// Nothing is allocated and nothing is kept from one call to the next.
 #include "input/parse_number.h"
 
 #include <bit>
@@ -24,6 +22,7 @@
 #include "frame/frame.h"
 #include "output/extended.h"
 #include "output/power_of_ten.h"
+#include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {
@@ -143,6 +142,29 @@ struct DecimalReader {
 Extended exactExtended(uint64_t m) {
   const int shift = std::countl_zero(m);
   return Extended{m << shift, static_cast<uint16_t>(kExtendedBias + 63 - shift)};
+}
+
+// While the mantissa is scaled and rounded, the processor's unit works with a
+// 64-bit significand and rounds to nearest, its exception masks as found.
+// Returns the setting to put back, or -1 when nothing was changed (the
+// software engine, or the unit already set so, as it is for the whole run).
+int32_t enterScalingPrecision() {
+#if RANGSUM_HAVE_X87_UNIT
+  if (selectedArithmeticEngine() != ArithmeticEngine::Hardware) return -1;
+  const uint16_t found = x87::readControlWord();
+  const uint16_t wanted = static_cast<uint16_t>((found & ~x87::kPrecisionAndRounding) | x87::kSixtyFourBitsToNearest);
+  if (wanted == found) return -1;
+  x87::writeControlWord(wanted);
+  return found;
+#else
+  return -1;
+#endif
+}
+
+void leaveScalingPrecision([[maybe_unused]] int32_t saved) {
+#if RANGSUM_HAVE_X87_UNIT
+  if (saved >= 0) x87::writeControlWord(static_cast<uint16_t>(saved));
+#endif
 }
 
 bool atOrAboveOverflowThreshold(Extended v) {
@@ -298,12 +320,13 @@ void scanDecimal(DecimalReader& reader, Reading& out) {
   int32_t scale = exponent + i - kMantissaDigitLimit;
   if (scale < kMinimumScale) scale = kMinimumScale;
   if (scale > kMaximumScale) scale = kMaximumScale;
+  const int32_t savedPrecision = enterScalingPrecision();
   const Extended v = scaleByPowerOfTen(exactExtended(m), scale);
-  if (atOrAboveOverflowThreshold(v)) {
-    out.overflow = true;
-    return;
-  }
-  const double magnitude = extendedToDouble(v);  // the one rounding, subnormals included
+  out.overflow = atOrAboveOverflowThreshold(v);
+  // The one rounding to Double, subnormals included; the overflow itself is
+  // raised later, once the setting is back.
+  const double magnitude = out.overflow ? 0.0 : extendedToDouble(v);
+  leaveScalingPrecision(savedPrecision);
   out.real = negative ? -magnitude : magnitude;
 }
 
