@@ -107,18 +107,25 @@ std::string describe(const Case& c) {
   return "\"" + shown + "\" target " + std::to_string(static_cast<int>(c.target));
 }
 
+// Every case on both arithmetic engines.
 void checkCases(const std::vector<Case>& cases, uint16_t (*parse)(const std::string&, ValueType, ParsedNumber&,
                                                                   uint16_t)) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c));
-    ParsedNumber parsed{};
-    uint16_t error = parse(c.text, c.target, parsed, c.start);
-    EXPECT_EQ(error, c.error);
-    if (c.error != 0 || error != 0) continue;
-    EXPECT_EQ(valueBits(parsed, c.target), c.bits) << "as Double: " << parsed.value.real;
-    EXPECT_EQ(parsed.delimiter, c.delimiter);
-    EXPECT_EQ(parsed.position, c.position < 0 ? c.text.size() : static_cast<size_t>(c.position));
+  const ArithmeticEngine original = selectedArithmeticEngine();
+  for (ArithmeticEngine engine : {ArithmeticEngine::Hardware, ArithmeticEngine::Software}) {
+    selectArithmeticEngine(engine);
+    SCOPED_TRACE(engine == ArithmeticEngine::Hardware ? "hardware engine" : "software engine");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(describe(c));
+      ParsedNumber parsed{};
+      uint16_t error = parse(c.text, c.target, parsed, c.start);
+      EXPECT_EQ(error, c.error);
+      if (c.error != 0 || error != 0) continue;
+      EXPECT_EQ(valueBits(parsed, c.target), c.bits);
+      EXPECT_EQ(parsed.delimiter, c.delimiter);
+      EXPECT_EQ(parsed.position, c.position < 0 ? c.text.size() : static_cast<size_t>(c.position));
+    }
   }
+  selectArithmeticEngine(original);
 }
 
 // before, then count times c, then after.
