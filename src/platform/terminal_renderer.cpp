@@ -276,12 +276,11 @@ void TerminalRenderer::emitCursor() {
 size_t TerminalRenderer::renderFrame() {
   used_ = 0;
   cellsSinceFrame_ = 0;
-  // The rows in view follow the cursor when the terminal has fewer rows.
+  // A terminal with fewer rows shows the page from its top down to the
+  // cursor's row at least: rows 1..24 of 25 while the cursor is in the print
+  // area, the key-label row hidden.
   const int rows = visibleRows();
-  int top = viewTop_;
-  if (page_.cursorRow > top + rows) top = page_.cursorRow - rows;
-  if (page_.cursorRow <= top) top = page_.cursorRow - 1;
-  top = std::clamp(top, 0, page_.rows() - rows);
+  const int top = std::clamp(page_.cursorRow - rows, 0, page_.rows() - rows);
   if (top != viewTop_) {
     viewTop_ = top;
     clearPending_ = true;
