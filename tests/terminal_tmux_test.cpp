@@ -35,7 +35,7 @@ const std::vector<TypedKey> kTypedKeys = {
     {"NPage", {0, 0x51}},  {"F1", {0, 0x3B}},    {"F5", {0, 0x3F}},     {"F10", {0, 0x44}},
     {"F11", {0, 0x85}},    {"F12", {0, 0x86}},   {"BSpace", {0x08, 0}}, {"Tab", {0x09, 0}},
     {"Enter", {0x0D, 0}},  {"Escape", {0x1B, 0}}, {"C-s", {0x13, 0}},
-    {"C-p", {0x10, 0}},    {"C-z", {0x1A, 0}},   {"C-\\", {0x1C, 0}},   {"C-Space", {0, 0}},
+    {"C-p", {0x10, 0}},    {"C-z", {0x1A, 0}},   {"C-\\", {0x1C, 0}},
 };
 
 struct Size {
@@ -67,12 +67,13 @@ std::string utf8Row(const MemoryPlatform& memory, int row, int columns) {
   return text;
 }
 
-// Terminal rows against page rows: the page in the top-left cells, clipped.
-void expectScreenShowsPage(TmuxSession& session, const MemoryPlatform& memory, const char* when) {
+// Terminal rows against page rows: the page in the top-left cells, clipped,
+// from page row top + 1 on.
+void expectScreenShowsPage(TmuxSession& session, const MemoryPlatform& memory, const char* when, int top = 0) {
   const std::vector<std::string> screen = session.screen();
   const int rows = std::min<int>(session.rows(), memory.page.rows());
   for (int row = 1; row <= rows; ++row)
-    EXPECT_EQ(screen[row - 1], utf8Row(memory, row, session.columns())) << when << ", row " << row;
+    EXPECT_EQ(screen[row - 1], utf8Row(memory, row + top, session.columns())) << when << ", row " << row;
   for (int row = rows + 1; row <= session.rows(); ++row) EXPECT_EQ(screen[row - 1], "") << when << ", row " << row;
 }
 
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
                            return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
 
-class TerminalGivenBack : public ::testing::Test {
+class TerminalRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
@@ -134,7 +135,7 @@ class TerminalGivenBack : public ::testing::Test {
 };
 
 // Every way out leaves the settings as they were and the cursor visible.
-TEST_F(TerminalGivenBack, OnEveryWayOut) {
+TEST_F(TerminalRun, OnEveryWayOut) {
   struct Case {
     const char* name;
     std::vector<std::string> keys;  // typed in the echo loop
@@ -145,6 +146,7 @@ TEST_F(TerminalGivenBack, OnEveryWayOut) {
   const Case cases[] = {
       {"error line and key wait", {"e"}, "Hit any key to return to system", 0, 255},
       {"Ctrl-C: the break path", {"C-c"}, "Hit any key to return to system", 0, 0},
+      {"Ctrl-Break (NUL): the break path", {"C-Space"}, "Hit any key to return to system", 0, 0},
       {"SIGTERM mid-entry", {}, nullptr, SIGTERM, 128 + SIGTERM},
       {"SIGHUP mid-entry", {}, nullptr, SIGHUP, 128 + SIGHUP},
   };
@@ -172,7 +174,7 @@ TEST_F(TerminalGivenBack, OnEveryWayOut) {
 
 // A count that never ends: Ctrl-C does nothing, Ctrl-\ ends it, and the
 // terminal is given back.
-TEST_F(TerminalGivenBack, QuitKeyEndsACountThatRunsOn) {
+TEST_F(TerminalRun, QuitKeyEndsACountThatRunsOn) {
   TmuxSession session(80, 25, kDemo + " count 2000000000");
   ASSERT_TRUE(session.waitForText("0  "));  // values are running past
   session.sendKeys({"C-c"});
@@ -185,7 +187,7 @@ TEST_F(TerminalGivenBack, QuitKeyEndsACountThatRunsOn) {
 }
 
 // A long count on the screen: the final screen is exact.
-TEST_F(TerminalGivenBack, LongCountEndsWithTheExactPage) {
+TEST_F(TerminalRun, LongCountEndsWithTheExactPage) {
   constexpr int kLimit = 30000;
   TmuxSession session(80, 25, kDemo + " count " + std::to_string(kLimit));
   ASSERT_EQ(session.waitForExit(), 0);
@@ -199,6 +201,25 @@ TEST_F(TerminalGivenBack, LongCountEndsWithTheExactPage) {
   expectScreenShowsPage(session, memory, "after the count");
   EXPECT_EQ(session.cursor().row, memory.page.cursorRow);
   EXPECT_EQ(session.cursor().column, memory.page.cursorColumn);
+}
+
+// A terminal made smaller while the program runs: the page keeps its
+// geometry, the terminal shows its top-left part with the cursor's row in view.
+TEST_F(TerminalRun, ResizedTerminalShowsThePageClipped) {
+  const Size size{80, 25};
+  TmuxSession session(80, 25, kDemo);
+  ASSERT_TRUE(session.waitForText("keys:"));
+  session.sendKeys({"Left"});
+  session.resize(60, 20);
+  ASSERT_TRUE(session.waitSettled());
+  MemoryPlatform memory;
+  expectedPage(memory, size, {Keystroke{0, 0x4B}});
+  const int top = memory.page.cursorRow - 20;
+  expectScreenShowsPage(session, memory, "60x20", top);
+  EXPECT_EQ(session.cursor().row, 20);
+  session.sendKeys({"q"});
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ class TmuxSession {
   int columns() const { return columns_; }
   int rows() const { return rows_; }
 
+  // Resizes the terminal (the command gets SIGWINCH).
+  void resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+  }
+
   // Keys by tmux's names ("Left", "C-c", "F1", "Escape") or literal text.
   void sendKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> args{"send-keys", "-t", "test"};
@@ -185,7 +192,10 @@ class TmuxSession {
   // Runs one tmux command line on the private server; its standard output.
   std::string tmux(const std::vector<std::string>& args) {
     std::string line = "tmux -u -L " + socket_ + " -f /dev/null";
-    for (const std::string& a : args) line += " " + (a == ";" ? std::string("\\;") : quote(a));
+    for (const std::string& a : args) {
+      line += ' ';
+      line += a == ";" ? std::string("\\;") : quote(a);
+    }
     line += " 2>/dev/null";
     std::string output;
     if (FILE* pipe = ::popen(line.c_str(), "r")) {
