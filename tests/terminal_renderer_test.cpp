@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/terminal_glyphs.h"
+#include "platform/text_page.h"
 
 namespace rangsum {
 namespace {
@@ -180,7 +181,7 @@ size_t frame(TerminalRenderer& renderer, TerminalModel& model) {
 // The terminal shows the page rows [top + 1 ..] in its top-left cells.
 void expectShowsPage(const TerminalModel& model, const TerminalRenderer& renderer, int columns, int rows, int top,
                      const std::string& where) {
-  const TextPage& page = renderer.page();
+  const TerminalPage& page = renderer.page();
   for (int row = 1; row <= std::min<int>(rows, page.rows()); ++row)
     for (int column = 1; column <= std::min<int>(columns, page.columns()); ++column) {
       const Cell& want = page.cell(row + top, column);
@@ -209,6 +210,8 @@ TEST(TerminalRenderer, EveryFrameShowsThePage) {
     renderer.setTerminalSize(g.terminalColumns, g.terminalRows, false);
     renderer.setMode(g.pageColumns, g.pageRows, true);
     TerminalModel model = makeModel(g.terminalColumns, g.terminalRows);
+    TextPage reference;  // the same operations on the plain page
+    reference.reset(g.pageColumns, g.pageRows);
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const std::string where = std::to_string(g.terminalColumns) + "x" + std::to_string(g.terminalRows);
     for (int step = 0; step < 3000; ++step) {
@@ -221,23 +224,33 @@ TEST(TerminalRenderer, EveryFrameShowsThePage) {
           uint8_t text[100];
           const int length = pick(1, 90);
           for (int i = 0; i < length; ++i) text[i] = static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : pick('0', 'z'));
-          renderer.putRun(static_cast<uint8_t>(pick(1, rows)), static_cast<uint8_t>(pick(1, columns)), text,
-                          static_cast<uint16_t>(length), attribute);
+          const auto row = static_cast<uint8_t>(pick(1, rows)), column = static_cast<uint8_t>(pick(1, columns));
+          renderer.putRun(row, column, text, static_cast<uint16_t>(length), attribute);
+          reference.putRun(row, column, text, static_cast<uint16_t>(length), attribute);
           break;
         }
-        case 3:
-          renderer.putCell(static_cast<uint8_t>(pick(1, rows)), static_cast<uint8_t>(pick(1, columns)),
-                           static_cast<uint8_t>(pick(0, 255)), attribute);
+        case 3: {
+          const auto row = static_cast<uint8_t>(pick(1, rows)), column = static_cast<uint8_t>(pick(1, columns));
+          const auto character = static_cast<uint8_t>(pick(0, 255));
+          renderer.putCell(row, column, character, attribute);
+          reference.putCell(row, column, character, attribute);
           break;
+        }
         case 4:
         case 5:
           // The print area's scroll, sometimes the whole page's (the teletype).
-          renderer.scrollUp(1, static_cast<uint8_t>(pick(0, 4) == 0 ? rows : rows - 1), attribute);
+        {
+          const auto top = static_cast<uint8_t>(pick(0, 4) == 0 ? pick(1, rows) : 1);
+          const auto bottom = static_cast<uint8_t>(pick(0, 4) == 0 ? rows : rows - 1);
+          renderer.scrollUp(top, bottom, attribute);
+          reference.scrollUp(top, bottom, attribute);
           break;
+        }
         case 6: {
           const int top = pick(1, rows), left = pick(1, columns);
-          renderer.blankRect(static_cast<uint8_t>(top), static_cast<uint8_t>(left), static_cast<uint8_t>(pick(top, rows)),
-                             static_cast<uint8_t>(pick(left, columns)), attribute);
+          const auto bottom = static_cast<uint8_t>(pick(top, rows)), right = static_cast<uint8_t>(pick(left, columns));
+          renderer.blankRect(static_cast<uint8_t>(top), static_cast<uint8_t>(left), bottom, right, attribute);
+          reference.blankRect(static_cast<uint8_t>(top), static_cast<uint8_t>(left), bottom, right, attribute);
           break;
         }
         case 7:
@@ -252,7 +265,10 @@ TEST(TerminalRenderer, EveryFrameShowsThePage) {
           break;
         case 9: {
           frame(renderer, model);
-          const TextPage& page = renderer.page();
+          const TerminalPage& page = renderer.page();
+          for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c)
+              ASSERT_EQ(page.cell(r, c), reference.cell(r, c)) << where << " page cell " << r << "," << c;
           // The rows in view keep the cursor visible.
           const int view = std::min<int>(g.terminalRows, page.rows());
           const int top = page.cursorRow > view ? page.cursorRow - view : 0;
@@ -274,7 +290,9 @@ TEST(TerminalRenderer, EveryFrameShowsThePage) {
 void runCount(TerminalRenderer& renderer, long limit, TerminalModel* model, size_t& bytes, int valuesPerFrame) {
   int row = 1, column = 1;
   for (long value = 1; value <= limit; ++value) {
-    const std::string text = " " + std::to_string(value) + " ";
+    std::string text = " ";
+    text += std::to_string(value);
+    text += ' ';
     if (column + static_cast<int>(text.size()) - 1 > 80) {
       column = 1;
       if (row == 24) {
