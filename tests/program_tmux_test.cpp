@@ -30,7 +30,9 @@ std::string sizeName(const Size& size) { return std::to_string(size.columns) + "
 std::vector<std::string> countLines(int first, int last, int width) {
   std::vector<std::string> lines(1);
   for (int k = first; k <= last; ++k) {
-    const std::string item = (k < 0 ? "" : " ") + std::to_string(k) + " ";
+    std::string item(k < 0 ? 0 : 1, ' ');
+    item += std::to_string(k);
+    item += ' ';
     if (lines.back().size() + item.size() > static_cast<size_t>(width) && !lines.back().empty()) lines.emplace_back();
     lines.back() += item;
   }
