@@ -42,37 +42,11 @@ WideProduct wideProduct(uint64_t a, uint64_t b) {
 #endif
 }
 
-// A 128-bit working value for the addition.
+// A 128-bit working value for the addition of two Doubles.
 struct Window {
   uint64_t high;
   uint64_t low;
 };
-
-// Shifts right by count bits; any nonzero bit shifted out is kept as a
-// sticky bit in bit 0, which lies far below the rounding position.
-Window shiftRightSticky(Window w, int count) {
-  if (count == 0) return w;
-  bool sticky;
-  if (count < 64) {
-    sticky = (w.low << (64 - count)) != 0;
-    w.low = (w.low >> count) | (w.high << (64 - count));
-    w.high >>= count;
-  } else if (count == 64) {
-    sticky = w.low != 0;
-    w.low = w.high;
-    w.high = 0;
-  } else if (count < 128) {
-    sticky = w.low != 0 || (w.high << (128 - count)) != 0;
-    w.low = w.high >> (count - 64);
-    w.high = 0;
-  } else {
-    sticky = w.low != 0 || w.high != 0;
-    w.low = 0;
-    w.high = 0;
-  }
-  w.low |= sticky ? 1 : 0;
-  return w;
-}
 
 // A positive value significand / 2^63 × 2^exponent (leading bit set) rounded
 // into a binary format with `precision` significant bits and normal
@@ -178,58 +152,6 @@ Extended multiply(Extended a, Extended b) {
       ++exponent;
     }
   }
-  if (exponent >= kInfinityExponent) return {kTopBit, static_cast<uint16_t>(sign | kInfinityExponent)};
-  if (exponent <= 0) return {0, sign};  // below the normal Extended range
-  return {significand, static_cast<uint16_t>(sign | exponent)};
-}
-
-Extended add(Extended a, Extended b) {
-  if (a.significand == 0) {
-    // -0 + -0 is -0; every other sum involving a zero is the other operand,
-    // and +0 when both are zeros of opposite sign.
-    if (b.significand == 0) return {0, static_cast<uint16_t>(a.signExponent & b.signExponent & kSignBit)};
-    return b;
-  }
-  if (b.significand == 0) return a;
-  if (a.biasedExponent() < b.biasedExponent() ||
-      (a.biasedExponent() == b.biasedExponent() && a.significand < b.significand)) {
-    std::swap(a, b);
-  }
-  // The larger operand's significand in bits 126..63 of the window, bit 127
-  // left free for a carry; the smaller one aligned to it.
-  const Window x{a.significand >> 1, a.significand << 63};
-  const Window y = shiftRightSticky({b.significand >> 1, b.significand << 63}, a.biasedExponent() - b.biasedExponent());
-  Window r;
-  if (a.negative() == b.negative()) {
-    r.low = x.low + y.low;
-    r.high = x.high + y.high + (r.low < x.low ? 1 : 0);
-  } else {
-    r.low = x.low - y.low;
-    r.high = x.high - y.high - (x.low < y.low ? 1 : 0);
-  }
-  if (r.high == 0 && r.low == 0) return {};  // exact cancellation gives +0
-  // Bring the leading bit to bit 127. A shift by more than one place follows
-  // only from cancellation of operands at most one place apart, which left
-  // no sticky bit.
-  const int top = r.high != 0 ? 127 - std::countl_zero(r.high) : 63 - std::countl_zero(r.low);
-  int exponent = a.biasedExponent() + (top - 126);
-  const int shift = 127 - top;
-  if (shift >= 64) {
-    r.high = r.low << (shift - 64);
-    r.low = 0;
-  } else if (shift > 0) {
-    r.high = (r.high << shift) | (r.low >> (64 - shift));
-    r.low <<= shift;
-  }
-  uint64_t significand = r.high;
-  if (roundsUp(significand, r.low)) {
-    ++significand;
-    if (significand == 0) {
-      significand = kTopBit;
-      ++exponent;
-    }
-  }
-  const uint16_t sign = a.signExponent & kSignBit;
   if (exponent >= kInfinityExponent) return {kTopBit, static_cast<uint16_t>(sign | kInfinityExponent)};
   if (exponent <= 0) return {0, sign};  // below the normal Extended range
   return {significand, static_cast<uint16_t>(sign | exponent)};

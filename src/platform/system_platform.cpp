@@ -186,9 +186,9 @@ class SystemPlatform final : public Platform {
   }
 
  private:
-  // No keyboard to read: every read gives Enter, or Ctrl-Break once the
-  // terminal has gone away, so that nothing waits forever.
-  Keystroke noKeyboard() const { return gone_ ? Keystroke{0, 0} : Keystroke{0x0D, 0}; }
+  // No keyboard to read (no terminal, or it has gone away): every read gives
+  // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
+  static Keystroke noKeyboard() { return Keystroke{0, 0}; }
 
   // Reads what the terminal has ready into the decoder, as much as its queue
   // takes. False when the terminal has gone away.
