@@ -79,9 +79,13 @@ DecimalExpansion expandDecimal(double x) {
     return result;
   }
 
-  // Step 3: |x| as an Extended (subnormals come out normalised).
+  // Step 3: |x| as an Extended (subnormals come out normalised). The
+  // conversion is exact, so the integer routine gives the very Extended the
+  // unit would, without a trip through the unit's 10-byte memory format
+  // (whose store the following loads cannot take straight from the
+  // processor's store queue).
   int32_t savedSetting = enterScalingPrecision();
-  Extended y = extendedFromDouble(std::bit_cast<double>(magnitudeBits));
+  Extended y = software::extendedFromDouble(std::bit_cast<double>(magnitudeBits));
   int32_t topBits = static_cast<int32_t>(y.significand >> 56);
 
   // Step 4: k is the true exponent or one below it.
