@@ -21,7 +21,9 @@ void ensureRoom(int length) {
   if (needsNewLine(length)) newLine();
 }
 
-void separate(PrintSeparator separator) {
+}  // namespace
+
+void detail::separate(PrintSeparator separator) {
   switch (separator) {
     case PrintSeparator::Semicolon:
       break;
@@ -41,10 +43,12 @@ void separate(PrintSeparator separator) {
   }
 }
 
+namespace {
+
 void writeItem(const uint8_t* text, uint16_t length, PrintSeparator separator) {
   ensureRoom(length);
   writeText(text, length);
-  separate(separator);
+  detail::separate(separator);
 }
 
 // A number's text and the blank behind it, which counts for the fit test.
@@ -57,14 +61,12 @@ void writeNumber(NumberText number, PrintSeparator separator) {
   const uint16_t length = static_cast<uint16_t>(number.length + 1);
   ensureRoom(length);
   writePlainText(item, length);
-  separate(separator);
-}
-
-[[gnu::noinline]] void printNumberOnScreen(double value, PrintSeparator separator) {
-  writeNumber(formatNumber(value), separator);
+  detail::separate(separator);
 }
 
 }  // namespace
+
+void detail::printNumberOnScreen(double value, PrintSeparator separator) { writeNumber(formatNumber(value), separator); }
 
 void printItem(const void* value, ValueType type, PrintSeparator separator) {
   if (type == ValueType::String) {
@@ -73,25 +75,6 @@ void printItem(const void* value, ValueType type, PrintSeparator separator) {
   } else {
     writeNumber(formatNumber(value, type), separator);
   }
-}
-
-void printItem(double value, PrintSeparator separator) {
-  if (!console.stdoutRedirected) {
-    printNumberOnScreen(value, separator);
-    return;
-  }
-  // The counting loop's item on a redirected output: the number's text
-  // (the same text formatNumber gives) is written straight into standard
-  // output's buffer, the blank behind it, then the fit test on the stream
-  // column decides on the line break in front.
-  static_assert(kNumberTextSize + 2 <= kStreamItemRoom);
-  static CountingText lastCounted;
-  char* area = streamItemArea();
-  const unsigned length = static_cast<unsigned>(writeCountingText(value, area, lastCounted)) + 1;
-  area[length - 1] = ' ';
-  const int used = console.streamColumn - 1;
-  sendStreamItem(area, static_cast<uint16_t>(length), used + static_cast<int>(length) > console.screenWidth && used > 0);
-  if (separator != PrintSeparator::Semicolon) separate(separator);
 }
 
 void printItem(CountedString text, PrintSeparator separator) { writeItem(text.text, text.length, separator); }

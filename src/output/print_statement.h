@@ -3,6 +3,8 @@
 #pragma once
 
 #include "frame/types.h"
+#include "output/console.h"
+#include "output/number_text.h"
 
 namespace rangsum {
 
@@ -10,7 +12,33 @@ inline constexpr int kPrintZoneWidth = 14;
 
 // value points at an int16_t, float, double or CountedString for the type.
 void printItem(const void* value, ValueType type, PrintSeparator separator);
-void printItem(double value, PrintSeparator separator);
+inline void printItem(double value, PrintSeparator separator);
 void printItem(CountedString text, PrintSeparator separator);
+
+namespace detail {
+// The parts of printItem(double) away from the counting path.
+void printNumberOnScreen(double value, PrintSeparator separator);
+void separate(PrintSeparator separator);
+// The digits of the last integer printed to a redirected output.
+inline CountingText lastCounted;
+}  // namespace detail
+
+// Inline, so that the counting loop's item on a redirected output costs no
+// call: the number's text (the same text formatNumber gives) is written
+// straight into standard output's buffer, the blank behind it, then the fit
+// test on the stream column decides on the line break in front.
+inline void printItem(double value, PrintSeparator separator) {
+  if (!console.stdoutRedirected) {
+    detail::printNumberOnScreen(value, separator);
+    return;
+  }
+  static_assert(kNumberTextSize + 2 <= kStreamItemRoom);
+  char* area = streamItemArea();
+  const unsigned length = static_cast<unsigned>(writeCountingText(value, area, detail::lastCounted)) + 1;
+  area[length - 1] = ' ';
+  const int used = console.streamColumn - 1;
+  sendStreamItem(area, static_cast<uint16_t>(length), used + static_cast<int>(length) > console.screenWidth && used > 0);
+  if (separator != PrintSeparator::Semicolon) detail::separate(separator);
+}
 
 }  // namespace rangsum
