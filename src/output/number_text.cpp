@@ -187,8 +187,10 @@ int writeDoubleText(double value, char* out) {
 }
 
 int writeCountingTextAfresh(double value, char* out, CountingText& last) {
-  const int length = writeDoubleText(value, out);
-  if (value >= 0 && value <= kLastCountingValue && value == static_cast<double>(static_cast<uint32_t>(value))) {
+  const int length = writeWholeDoubleText(value, out);
+  if (length == 0) return writeRealText<15>(expandDecimal(value), 'D', out);
+  // An integer: a count may go on from it.
+  if (value >= 0 && value <= kLastCountingValue) {
     last.values = __builtin_bswap64(detail::eightDigitValues(static_cast<uint32_t>(value)));
     last.next = value + 1.0;
   }
