@@ -183,8 +183,20 @@ inline std::string compareToSingle(double value) {
          (softwareFits ? hex(static_cast<uint64_t>(bitsOf(softwareSingle))) : "overflow");
 }
 
+// The scaling forms its products with integer arithmetic on both engines;
+// the unit's side is the same chain of table factors multiplied by the
+// chosen engine's multiply.
+inline Extended scaledByEngineProducts(Extended v, int p) {
+  const Extended(&table)[3][7] = p > 0 ? kPositivePowersOfTen : kNegativePowersOfTen;
+  unsigned magnitude = static_cast<unsigned>(p > 0 ? p : -p);
+  for (int group = 0; group < 3; ++group, magnitude >>= 3) {
+    if ((magnitude & 7) != 0) v = multiply(v, table[group][(magnitude & 7) - 1]);
+  }
+  return v;
+}
+
 inline std::string compareScaling(Extended v, int p) {
-  const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return scaleByPowerOfTen(v, p); });
+  const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return scaledByEngineProducts(v, p); });
   const Extended software = onEngine(ArithmeticEngine::Software, [&] { return scaleByPowerOfTen(v, p); });
   selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardware == software) return "";
