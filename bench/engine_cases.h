@@ -51,7 +51,7 @@ inline std::string hex(Extended value) {
 
 inline std::string hex(double value) { return hex(bitsOf(value)); }
 
-// Runs f once on each engine and leaves the hardware engine selected.
+// Runs f on the given engine (the callers select the hardware engine again).
 template <typename F>
 auto onEngine(ArithmeticEngine engine, F f) {
   selectArithmeticEngine(engine);
@@ -183,28 +183,23 @@ inline std::string compareToSingle(double value) {
          (softwareFits ? hex(static_cast<uint64_t>(bitsOf(softwareSingle))) : "overflow");
 }
 
-// The Extended sum of the software engine against the unit's own addition
-// of two registers (the main routine adds Doubles only, but the software
-// engine's addition is general).
-inline std::string compareExtendedSum(Extended a, Extended b) {
-#if RANGSUM_HAVE_X87_UNIT
-  const Extended hardware = detail::fromRegister(detail::toRegister(a) + detail::toRegister(b));
-#else
-  const Extended hardware = software::add(a, b);
-#endif
-  const Extended software = software::add(a, b);
+inline std::string compareScaling(Extended v, int p) {
+  const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return scaleByPowerOfTen(v, p); });
+  const Extended software = onEngine(ArithmeticEngine::Software, [&] { return scaleByPowerOfTen(v, p); });
+  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardware == software) return "";
-  return "add(" + hex(a) + ", " + hex(b) + "): hardware " + hex(hardware) + ", software " + hex(software);
+  return "scaleByPowerOfTen(" + hex(v) + ", " + std::to_string(p) + "): hardware " + hex(hardware) + ", software " +
+         hex(software);
 }
 
 // One operation's random cases, count of them drawn from the seed.
-enum class Operation { Addition, ExtendedSum, Product, ToDouble, FromDouble, FromUnsigned, ToSingle };
+enum class Operation { Addition, Product, Scaling, ToDouble, FromDouble, FromUnsigned, ToSingle };
 
 inline const char* name(Operation operation) {
   switch (operation) {
     case Operation::Addition: return "addDoubles";
-    case Operation::ExtendedSum: return "add";
     case Operation::Product: return "multiply";
+    case Operation::Scaling: return "scaleByPowerOfTen";
     case Operation::ToDouble: return "extendedToDouble";
     case Operation::FromDouble: return "extendedFromDouble";
     case Operation::FromUnsigned: return "extendedFromUnsigned";
@@ -237,19 +232,17 @@ inline std::string firstMismatch(Operation operation, uint64_t seed, uint64_t co
         mismatch = compareAddition(a, b);
         break;
       }
-      case Operation::ExtendedSum: {
-        // Exponents close enough for the smaller operand to reach the
-        // rounding position, or to cancel the larger one's leading bits.
-        const Extended a = source.extended(-100, 100);
-        Extended b = source.extended(0, 0);
-        b.signExponent = static_cast<uint16_t>((b.signExponent & 0x8000) | (a.biasedExponent() - source.between(0, 130)));
-        mismatch = i % 2 == 0 ? compareExtendedSum(a, b) : compareExtendedSum(b, a);
-        break;
-      }
       case Operation::Product: {
         const Extended a = i % 2 == 0 ? source.extended(-2000, 2000) : extendedFromDouble(source.anyFinite());
         const Extended b = i % 3 == 0 ? source.extended(-2000, 2000) : source.tableFactor();
         mismatch = compareProduct(a, b);
+        break;
+      }
+      case Operation::Scaling: {
+        // A Double being formatted, or a 19-digit mantissa being parsed.
+        const Extended v = i % 2 == 0 ? extendedFromDouble(source.anyFinite())
+                                      : extendedFromUnsigned(source.bits() % UINT64_C(10000000000000000000));
+        mismatch = compareScaling(v, source.between(-383, 383));
         break;
       }
       case Operation::ToDouble:

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "output/extended.h"
 #include "output/number_format.h"
 
 namespace {
@@ -96,6 +97,22 @@ RANGSUM_COMPARE(CountedIntegers, kCounted)
 RANGSUM_COMPARE(RandomIntegers, kIntegers)
 RANGSUM_COMPARE(ShortDecimals, kDecimals)
 RANGSUM_COMPARE(RandomBitPatterns, kRandom)
+
+// The general path on the software emulation of Extended arithmetic.
+void BM_formatNumberSoftware_RandomBitPatterns(benchmark::State& state) {
+  rangsum::ArithmeticEngine saved = rangsum::selectedArithmeticEngine();
+  rangsum::selectArithmeticEngine(rangsum::ArithmeticEngine::Software);
+  run(state, kRandom, rangsumFormat);
+  rangsum::selectArithmeticEngine(saved);
+}
+void BM_formatNumberSoftware_ShortDecimals(benchmark::State& state) {
+  rangsum::ArithmeticEngine saved = rangsum::selectedArithmeticEngine();
+  rangsum::selectArithmeticEngine(rangsum::ArithmeticEngine::Software);
+  run(state, kDecimals, rangsumFormat);
+  rangsum::selectArithmeticEngine(saved);
+}
+BENCHMARK(BM_formatNumberSoftware_RandomBitPatterns);
+BENCHMARK(BM_formatNumberSoftware_ShortDecimals);
 
 // The integer conversion of the same integer values.
 void BM_toCharsInt64_CountedIntegers(benchmark::State& state) { run(state, kCounted, toCharsInteger); }

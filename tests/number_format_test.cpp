@@ -333,7 +333,7 @@ TEST(NumberTextStage, RoundingCarriesAndFormThresholds) {
   }
 }
 
-// Steps C2 to C8 done literally on the digit string: the reference the
+// The text rules done literally on the digit string: the reference the
 // integer rounding of the text stage must agree with.
 std::string textFromDigitString(const DecimalDigits& digits, int displayDigits, char letter) {
   std::string d = digits.digits;
@@ -448,6 +448,7 @@ TEST(IntegerShortcut, RandomIntegersBelowTenToFifteenAndTheBound) {
   EXPECT_EQ(doubleText(999999999999999.0), " 999999999999999");
   EXPECT_EQ(doubleText(-1e15), "-1D+15");
   EXPECT_EQ(doubleText(1e15 + 1), " 1D+15");
+  EXPECT_EQ(doubleText(1e15 + 10), " 1.00000000000001D+15");
 }
 
 // --- The 16 digits against the exact decimal value ---------------------------

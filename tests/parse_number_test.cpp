@@ -18,6 +18,7 @@
 
 #include "frame/frame.h"
 #include "output/extended.h"
+#include "output/power_of_ten.h"
 
 namespace rangsum {
 namespace {
@@ -440,6 +441,26 @@ TEST_F(ParseNumber, SeventeenDigitRoundTrip) {
   }
   std::printf("17-digit texts read back to a neighbour: %d of %d\n", differing, kSamples);
   EXPECT_LE(differing, kSamples / 1000);
+}
+
+// A whole number below 2^32 is taken directly rather than scaled: the scaling
+// of its padded mantissa must round to the same integer on both engines.
+TEST(ParseNumberWholeNumbers, ScalingRoundsToTheInteger) {
+  const ArithmeticEngine original = selectedArithmeticEngine();
+  std::mt19937_64 random(11);
+  for (ArithmeticEngine engine : {ArithmeticEngine::Hardware, ArithmeticEngine::Software}) {
+    selectArithmeticEngine(engine);
+    for (int n = 0; n < 300000; ++n) {
+      const uint64_t value = n < 100000 ? static_cast<uint64_t>(n + 1) : (random() & UINT32_MAX) | 1;
+      int digits = 0;
+      uint64_t padded = value;
+      for (uint64_t rest = value; rest != 0; rest /= 10) ++digits;
+      for (int d = digits; d < 19; ++d) padded *= 10;
+      const double scaled = extendedToDouble(scaleByPowerOfTen(extendedFromUnsigned(padded), digits - 19));
+      ASSERT_EQ(scaled, static_cast<double>(value)) << value;
+    }
+  }
+  selectArithmeticEngine(original);
 }
 
 // Random texts under the hardware and the software engine: the same value

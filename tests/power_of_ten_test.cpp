@@ -167,10 +167,17 @@ TEST(ScaleByPowerOfTen, MultipliesByEachOctalDigitsFactorInOrder) {
       {"single factor 10^-320", largestDouble, -320},
       {"two factors 10^-65", nineteenDigits, -65},
   };
-  for (const ScaleCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(scaleByPowerOfTen(c.v, c.p), scaledByExactFactors(c.v, c.p));
+  std::vector<ArithmeticEngine> engines = {ArithmeticEngine::Software};
+  if (hardwareArithmeticAvailable()) engines.push_back(ArithmeticEngine::Hardware);
+  beginArithmetic();
+  for (ArithmeticEngine engine : engines) {
+    selectArithmeticEngine(engine);
+    for (const ScaleCase& c : cases) {
+      SCOPED_TRACE(std::string(engine == ArithmeticEngine::Hardware ? "hardware: " : "software: ") + c.what);
+      EXPECT_EQ(scaleByPowerOfTen(c.v, c.p), scaledByExactFactors(c.v, c.p));
+    }
   }
+  endArithmetic();
 }
 
 TEST(ScaleByPowerOfTen, ZeroPowerReturnsTheValueUnchanged) {

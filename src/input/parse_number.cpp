@@ -18,6 +18,9 @@
 // no precision setting has to be changed around the scaling.
 #include "input/parse_number.h"
 
+#include <bit>
+#include <cstddef>
+
 #include "frame/frame.h"
 #include "output/extended.h"
 #include "output/power_of_ten.h"
@@ -66,17 +69,32 @@ constexpr uint64_t kPowersOfTen[20] = {
 constexpr uint64_t kInt64Magnitude = uint64_t{1} << 63;  // |INT64_MIN|
 constexpr uint32_t kInt32Magnitude = uint32_t{1} << 31;  // |INT32_MIN|
 
-uint8_t upperCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
+// Character classes, one table entry per 8-bit character.
+enum CharacterClass : uint8_t {
+  kDigit = 1,        // "0" to "9"
+  kItemBlank = 2,    // SPACE, TAB, LF: skipped before an item and before its delimiter
+  kNumberBlank = 4,  // the same and CR: ignored inside a decimal number
+  kLowerCase = 8,    // "a" to "z", compared upper-cased
+};
 
-// Blanks around an item: SPACE, TAB, LF.
-bool isItemBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n'; }
-// Blanks ignored inside a decimal number: the same and CR.
-bool isNumberBlank(uint8_t c) { return isItemBlank(c) || c == '\r'; }
+constexpr struct CharacterTable {
+  uint8_t classes[256] = {};
+  constexpr CharacterTable() {
+    for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
+    for (int c = 'a'; c <= 'z'; ++c) classes[c] = kLowerCase;
+    classes[static_cast<int>(' ')] = kItemBlank | kNumberBlank;
+    classes[static_cast<int>('\t')] = kItemBlank | kNumberBlank;
+    classes[static_cast<int>('\n')] = kItemBlank | kNumberBlank;
+    classes[static_cast<int>('\r')] = kNumberBlank;
+  }
+} kCharacters;
 
-bool isDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool hasClass(uint8_t c, CharacterClass wanted) { return (kCharacters.classes[c] & wanted) != 0; }
+bool isDecimalDigit(uint8_t c) { return hasClass(c, kDigit); }
+uint8_t upperCase(uint8_t c) { return hasClass(c, kLowerCase) ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
 
 uint32_t skipBlanks(const uint8_t* text, uint32_t position) {
-  while (isItemBlank(text[position])) ++position;
+  while (hasClass(text[position], kItemBlank)) ++position;
   return position;
 }
 
@@ -93,7 +111,12 @@ struct Reading {
   IntegerReading integer;
   double real = 0.0;        // the Double of the reading, when it did not overflow
   bool overflow = false;    // the decimal value lies at or above the threshold
-  bool fourPlaceExact = false;
+  // What the "@" test needs of a decimal reading, kept for it alone.
+  bool exponentLetter = false;
+  bool negative = false;
+  uint32_t fractionDigits = 0;  // digits written after the point
+  uint64_t mantissa = 0;        // M padded to 19 digits; 0 without a significant digit
+  int32_t pointExponent = 0;    // i
   bool radix = false;
   bool radixDigits = false;  // a radix number with at least one digit
   uint32_t position = 0;     // where the number stopped
@@ -102,17 +125,25 @@ struct Reading {
 // The character reader of the decimal scans. peek() steps over the blanks in
 // front of the next character and gives it upper-cased, or 0 at the end of
 // the text or of the window; take() consumes the character that peek() gave.
+// It never moves past the NUL that ends the text.
 struct DecimalReader {
   const uint8_t* text;
   uint32_t position;
   uint32_t limit;
 
   uint8_t peek() {
-    while (position < limit && isNumberBlank(text[position])) ++position;
+    while (position < limit && hasClass(text[position], kNumberBlank)) ++position;
     return position < limit ? upperCase(text[position]) : 0;
   }
   void take() { ++position; }
 };
+
+// M as an Extended: exact, so the same on either engine; built directly, as
+// the significand shifted up to its leading bit.
+Extended exactExtended(uint64_t m) {
+  const int shift = std::countl_zero(m);
+  return Extended{m << shift, static_cast<uint16_t>(kExtendedBias + 63 - shift)};
+}
 
 bool atOrAboveOverflowThreshold(Extended v) {
   int exponent = v.biasedExponent();
@@ -120,88 +151,89 @@ bool atOrAboveOverflowThreshold(Extended v) {
   return exponent > threshold || (exponent == threshold && v.significand >= kOverflowThreshold.significand);
 }
 
+// The mantissa as it is read: M and the decimal exponent i of 0.d1d2... x 10^i.
+struct Mantissa {
+  uint64_t digits = 0;        // the significant digits taken so far
+  int taken = 0;              // how many; 0 until the first significant digit
+  int32_t pointExponent = 0;  // i
+
+  // A digit in front of the point: every significant one raises i, also
+  // those after the 19th, which are read and dropped (not rounded).
+  void wholeDigit(uint32_t digit) {
+    if (taken == 0 && digit == 0) return;  // a leading zero is not significant
+    ++pointExponent;
+    if (taken < kMantissaDigitLimit) {
+      digits = digits * 10 + digit;
+      ++taken;
+    }
+  }
+  // A digit behind the point: a zero before the first significant digit
+  // lowers i; the others only add to M, up to 19 of them.
+  void fractionDigit(uint32_t digit) {
+    if (taken == 0 && digit == 0) {
+      --pointExponent;
+    } else if (taken < kMantissaDigitLimit) {
+      digits = digits * 10 + digit;
+      ++taken;
+    }
+  }
+};
+
 // scanInteger and scanDecimal, sharing one pass over the text: both read the
 // same characters, and the number stops where the decimal scan stops.
 void scanDecimal(DecimalReader& reader, Reading& out) {
-  bool consumed = false;  // a sign, digit, point or exponent letter was taken
+  bool sign = false;
   bool negative = false;
   uint8_t c = reader.peek();
   if (c == '+' || c == '-') {
+    sign = true;
     negative = c == '-';
     reader.take();
-    consumed = true;
     c = reader.peek();
   }
 
-  // scanInteger: the digits in front of anything else, unsigned in 32 bits.
-  uint32_t whole = 0;
-  bool wholeDigits = false;
-  bool wholeOpen = true;  // still reading whole digits
-  bool wholeCarried = false;
-
-  // scanDecimal: M and the decimal exponent i of 0.d1d2... x 10^i.
-  uint64_t mantissa = 0;
-  int taken = 0;  // significant digits held in the mantissa
-  bool significant = false;
-  int32_t pointExponent = 0;  // i
-  bool point = false;
-  uint32_t fractionDigits = 0;  // digits written after the point
+  // Mantissa: digits, the decimal point, digits. A second point ends the
+  // number and stays when a digit came before it; without a digit it is
+  // consumed and ends the mantissa.
+  Mantissa mantissa;
   bool anyDigit = false;
-  bool ended = false;  // a second point ended the number
-
-  for (;;) {
-    if (isDecimalDigit(c)) {
-      uint32_t digit = c - '0';
-      anyDigit = true;
-      if (wholeOpen) {
-        if (whole > (UINT32_MAX - digit) / 10) {
-          wholeCarried = true;
-          wholeOpen = false;
-        } else {
-          whole = whole * 10 + digit;
-          wholeDigits = true;
-        }
-      }
-      if (point) ++fractionDigits;
-      if (!significant && digit == 0) {
-        if (point) --pointExponent;  // a zero between the point and the first significant digit
-      } else {
-        significant = true;
-        if (taken < kMantissaDigitLimit) {
-          mantissa = mantissa * 10 + digit;
-          ++taken;
-        }  // further digits are read and dropped, not rounded
-        if (!point) ++pointExponent;
-      }
-    } else if (c == '.') {
-      wholeOpen = false;
-      if (point) {
-        // A second point: left in place to end the number after a digit;
-        // consumed to end the mantissa when no digit came before it.
-        if (anyDigit) {
-          ended = true;
-          break;
-        }
-        reader.take();
-        consumed = true;
-        c = reader.peek();
-        break;
-      }
-      point = true;
-    } else {
-      break;
-    }
+  bool point = false;
+  bool ended = false;
+  uint32_t fractionDigits = 0;  // digits written after the point
+  while (isDecimalDigit(c)) {
+    anyDigit = true;
+    mantissa.wholeDigit(c - '0');
     reader.take();
-    consumed = true;
     c = reader.peek();
   }
+  if (c == '.') {
+    point = true;
+    reader.take();
+    c = reader.peek();
+    while (isDecimalDigit(c)) {
+      anyDigit = true;
+      ++fractionDigits;
+      mantissa.fractionDigit(c - '0');
+      reader.take();
+      c = reader.peek();
+    }
+    if (c == '.') {
+      if (anyDigit) {
+        ended = true;
+      } else {
+        reader.take();
+        c = reader.peek();
+      }
+    }
+  }
 
+  // Exponent: "E" or "D", an optional sign, digits; it stays at 32767 once
+  // it would pass it. No digits means 0.
   bool exponentLetter = false;
   int32_t exponent = 0;
   if (!ended && (c == 'E' || c == 'D')) {
     exponentLetter = true;
     reader.take();
-    consumed = true;
     c = reader.peek();
     bool exponentNegative = false;
     if (c == '+' || c == '-') {
@@ -219,52 +251,59 @@ void scanDecimal(DecimalReader& reader, Reading& out) {
   }
   out.position = reader.position;
 
-  if (!consumed) {
-    // Nothing read: the value 0 and the integer 0.
+  // Nothing read (no sign, digit, point or letter): the value 0 and the
+  // integer 0. Blanks stepped over do not count.
+  if (!sign && !anyDigit && !point && !exponentLetter) {
     out.integer = IntegerReading{0, true, true};
     out.real = 0.0;
-    out.fourPlaceExact = true;
     return;
   }
 
-  // The integer view: whole digits only, no carry past 32 bits, no point and
-  // no exponent letter, and in the signed 32-bit range once the sign is on.
-  IntegerReading integer;
-  integer.isInteger = wholeDigits && !wholeCarried && !point && !exponentLetter &&
-                      whole <= (negative ? kInt32Magnitude : kInt32Magnitude - 1);
-  if (integer.isInteger) {
-    integer.value = negative ? static_cast<int32_t>(0u - whole) : static_cast<int32_t>(whole);
-    integer.fitsShort = integer.value >= -32768 && integer.value <= 32767;
+  // scanInteger: the digits alone, when there are no point and no letter. A
+  // digit that would carry them past 2^32 - 1 makes them no integer; so does
+  // a value outside the signed 32-bit range once the sign is applied. With
+  // at most 10 significant digits all of them are in M.
+  if (anyDigit && !point && !exponentLetter && mantissa.pointExponent <= 10 && mantissa.digits <= UINT32_MAX) {
+    const uint32_t whole = static_cast<uint32_t>(mantissa.digits);
+    if (whole <= (negative ? kInt32Magnitude : kInt32Magnitude - 1)) {
+      IntegerReading& integer = out.integer;
+      integer.isInteger = true;
+      integer.value = negative ? static_cast<int32_t>(0u - whole) : static_cast<int32_t>(whole);
+      integer.fitsShort = integer.value >= -32768 && integer.value <= 32767;
+    }
   }
-  out.integer = integer;
 
-  if (!significant) {
+  out.exponentLetter = exponentLetter;
+  out.negative = negative;
+  out.fractionDigits = fractionDigits;
+  if (mantissa.taken == 0) {
     // No significant digit: +0, whatever the sign and the exponent.
     out.real = 0.0;
-    out.fourPlaceExact = !exponentLetter && fractionDigits <= 4;
     return;
   }
 
-  mantissa *= kPowersOfTen[kMantissaDigitLimit - taken];  // padded to 19 digits
+  const uint64_t m = mantissa.digits * kPowersOfTen[kMantissaDigitLimit - mantissa.taken];  // padded to 19 digits
+  const int32_t i = mantissa.pointExponent;
+  out.mantissa = m;
+  out.pointExponent = i;
 
-  // "@" needs no exponent letter, at most four places after the point, and
-  // the value times 10^4 in the signed 64-bit range. With at most four places
-  // and at most 15 digits in front of the point every digit is in M, and
-  // value x 10^4 = M / 10^(15 - i) exactly.
-  if (!exponentLetter && fractionDigits <= 4 && pointExponent <= 15) {
-    uint64_t scaled = mantissa / kPowersOfTen[15 - pointExponent];
-    out.fourPlaceExact = scaled <= (negative ? kInt64Magnitude : kInt64Magnitude - 1);
+  if (out.integer.isInteger) {
+    // A whole number below 2^32: the scaling below, whose error stays under
+    // 2^-61 of the value, lands within half a Double unit of the integer and
+    // rounds to it; take the integer directly.
+    out.real = out.integer.value;
+    return;
   }
 
-  int32_t scale = exponent + pointExponent - kMantissaDigitLimit;
+  int32_t scale = exponent + i - kMantissaDigitLimit;
   if (scale < kMinimumScale) scale = kMinimumScale;
   if (scale > kMaximumScale) scale = kMaximumScale;
-  Extended v = scaleByPowerOfTen(extendedFromUnsigned(mantissa), scale);
+  const Extended v = scaleByPowerOfTen(exactExtended(m), scale);
   if (atOrAboveOverflowThreshold(v)) {
     out.overflow = true;
     return;
   }
-  double magnitude = extendedToDouble(v);  // the one rounding, subnormals included
+  const double magnitude = extendedToDouble(v);  // the one rounding, subnormals included
   out.real = negative ? -magnitude : magnitude;
 }
 
@@ -311,9 +350,36 @@ void scanRadix(const uint8_t* text, uint32_t position, uint32_t limit, uint32_t 
   out.integer.isInteger = digits && !carried && (negative ? signedValue <= 0 : signedValue >= 0);
   out.integer.fitsShort = out.integer.isInteger && signedValue >= -32768 && signedValue <= 32767;
   out.real = signedValue;
-  // A whole number read in a radix has no exponent and no fraction, and any
-  // 32-bit value times 10^4 fits 64 bits: "@" is accepted after it.
-  out.fourPlaceExact = true;
+}
+
+// fourPlaceExact, for "@": no exponent letter, at most four digits written
+// after the point, and the value times 10^4 within the signed 64-bit range.
+// With at most four places and at most 15 digits in front of the point every
+// digit is in M, and value x 10^4 = M / 10^(15 - i) exactly.
+//
+// A radix number is a whole number of at most 32 bits, with no exponent and
+// no fraction, so it always meets the test: "@" is accepted after it.
+bool fourPlaceExact(const Reading& reading) {
+  if (reading.radix) return true;
+  if (reading.exponentLetter || reading.fractionDigits > 4) return false;
+  if (reading.mantissa == 0) return true;
+  if (reading.pointExponent > 15) return false;
+  const uint64_t scaled = reading.mantissa / kPowersOfTen[15 - reading.pointExponent];
+  return scaled <= (reading.negative ? kInt64Magnitude : kInt64Magnitude - 1);
+}
+
+// The result put together in two 64-bit words, so that it leaves in
+// registers rather than through partial stores into memory.
+struct PackedResult {
+  uint64_t value;
+  uint64_t rest;
+};
+static_assert(sizeof(ParsedNumber) == sizeof(PackedResult));
+static_assert(offsetof(ParsedNumber, position) == 8 && offsetof(ParsedNumber, delimiter) == 10);
+static_assert(std::endian::native == std::endian::little);
+
+ParsedNumber packResult(uint64_t valueBits, uint16_t position, uint8_t delimiter) {
+  return std::bit_cast<ParsedNumber>(PackedResult{valueBits, position | uint64_t{delimiter} << 16});
 }
 
 // Round to nearest, ties to even, into the 16-bit range; Overflow outside it.
@@ -379,7 +445,7 @@ ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType t
         ++at;
         break;
       case '@':
-        if (!reading.fourPlaceExact) raiseRuntimeError(error::kTypeMismatch);
+        if (!fourPlaceExact(reading)) raiseRuntimeError(error::kTypeMismatch);
         ++at;
         break;
       default:
@@ -387,34 +453,39 @@ ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType t
     }
   }
 
-  // Step 3: the value in the target's form.
-  ParsedNumber result{};
+  // Step 3: the value in the target's form, as the bits of the value field.
+  uint64_t valueBits;
   switch (target) {
-    case ValueType::Integer:
+    case ValueType::Integer: {
+      int16_t value;
       if (integer.fitsShort) {
-        result.value.integer = static_cast<int16_t>(integer.value);
+        value = static_cast<int16_t>(integer.value);
       } else {
         if (reading.overflow) raiseRuntimeError(error::kOverflow);
-        result.value.integer = roundToInteger(reading.real);
+        value = roundToInteger(reading.real);
       }
+      valueBits = static_cast<uint16_t>(value);
       break;
-    case ValueType::Single:
+    }
+    case ValueType::Single: {
       if (reading.overflow) raiseRuntimeError(error::kOverflow);
-      if (!doubleToSingle(reading.real, result.value.single)) raiseRuntimeError(error::kOverflow);
+      float value;
+      if (!doubleToSingle(reading.real, value)) raiseRuntimeError(error::kOverflow);
+      valueBits = std::bit_cast<uint32_t>(value);
       break;
+    }
     default:
       if (reading.overflow) raiseRuntimeError(error::kOverflow);
-      result.value.real = reading.real;
+      valueBits = std::bit_cast<uint64_t>(reading.real);
       break;
   }
 
   // Step 4: the delimiter, upper-cased; the position moves past it, except
   // at the end of the text, where it stays on the NUL.
   at = skipBlanks(response, at);
-  result.delimiter = upperCase(response[at]);
-  if (result.delimiter != 0) ++at;
-  result.position = static_cast<uint16_t>(at);
-  return result;
+  const uint8_t delimiter = upperCase(response[at]);
+  if (delimiter != 0) ++at;
+  return packResult(valueBits, static_cast<uint16_t>(at), delimiter);
 }
 
 }  // namespace rangsum

@@ -24,7 +24,8 @@ struct DecimalExpansion {
   SpecialValue special = SpecialValue::None;
 };
 
-// Steps D1 to D7: sign, class and the 16 digits of x.
+// Sign, class and the 16 digits of x (toDecimalDigits without the
+// dropping of trailing zeros).
 DecimalExpansion expandDecimal(double x);
 
 // The text that stands in the digits field for a special value ("1#INF" ...).

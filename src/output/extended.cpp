@@ -20,15 +20,13 @@ ArithmeticEngine selectedArithmeticEngine() { return detail::activeEngine; }
 
 void beginArithmetic() {
 #if RANGSUM_HAVE_X87_UNIT
-  const uint16_t found = x87::readControlWord();
+  // The first call of a run keeps what it finds; later calls (after an
+  // error) only put the run's setting back.
   if (!controlWordSaved) {
-    savedControlWord = found;
+    savedControlWord = x87::readControlWord();
     controlWordSaved = true;
   }
-  // 64-bit significand, rounding to nearest, all exceptions masked; the
-  // other bits as found.
-  x87::writeControlWord(static_cast<uint16_t>((found & ~x87::kPrecisionAndRounding) | x87::kSixtyFourBitsToNearest |
-                                              x87::kExceptionMasks));
+  x87::writeControlWord(x87::kRunControlWord);
 #endif
 }
 

@@ -77,10 +77,17 @@ inline ArithmeticEngine activeEngine = hardwareArithmeticAvailable() ? Arithmeti
                                                                      : ArithmeticEngine::Software;
 
 #if RANGSUM_HAVE_X87_UNIT
+// The register image: the 80 bits, then zero padding up to the size of a
+// long double. It is built as one 16-byte vector, so that the unit's 10-byte
+// load meets a single store of the whole image (two partial stores would
+// stall the load), and taken apart by loads within the unit's 10-byte store.
+typedef uint64_t RegisterImage __attribute__((vector_size(16)));
+static_assert(sizeof(RegisterImage) == sizeof(long double));
+
 inline long double toRegister(Extended value) {
-  long double wide = 0;  // the bytes beyond the 80 bits stay zero
-  std::memcpy(&wide, &value.significand, 8);
-  std::memcpy(reinterpret_cast<unsigned char*>(&wide) + 8, &value.signExponent, 2);
+  const RegisterImage image = {value.significand, value.signExponent};
+  long double wide;
+  std::memcpy(&wide, &image, sizeof wide);
   return wide;
 }
 

@@ -42,37 +42,11 @@ WideProduct wideProduct(uint64_t a, uint64_t b) {
 #endif
 }
 
-// A 128-bit working value for the addition.
+// A 128-bit working value for the addition of two Doubles.
 struct Window {
   uint64_t high;
   uint64_t low;
 };
-
-// Shifts right by count bits; any nonzero bit shifted out is kept as a
-// sticky bit in bit 0, which lies far below the rounding position.
-Window shiftRightSticky(Window w, int count) {
-  if (count == 0) return w;
-  bool sticky;
-  if (count < 64) {
-    sticky = (w.low << (64 - count)) != 0;
-    w.low = (w.low >> count) | (w.high << (64 - count));
-    w.high >>= count;
-  } else if (count == 64) {
-    sticky = w.low != 0;
-    w.low = w.high;
-    w.high = 0;
-  } else if (count < 128) {
-    sticky = w.low != 0 || (w.high << (128 - count)) != 0;
-    w.low = w.high >> (count - 64);
-    w.high = 0;
-  } else {
-    sticky = w.low != 0 || w.high != 0;
-    w.low = 0;
-    w.high = 0;
-  }
-  w.low |= sticky ? 1 : 0;
-  return w;
-}
 
 // A positive value significand / 2^63 × 2^exponent (leading bit set) rounded
 // into a binary format with `precision` significant bits and normal
@@ -183,58 +157,6 @@ Extended multiply(Extended a, Extended b) {
   return {significand, static_cast<uint16_t>(sign | exponent)};
 }
 
-Extended add(Extended a, Extended b) {
-  if (a.significand == 0) {
-    // -0 + -0 is -0; every other sum involving a zero is the other operand,
-    // and +0 when both are zeros of opposite sign.
-    if (b.significand == 0) return {0, static_cast<uint16_t>(a.signExponent & b.signExponent & kSignBit)};
-    return b;
-  }
-  if (b.significand == 0) return a;
-  if (a.biasedExponent() < b.biasedExponent() ||
-      (a.biasedExponent() == b.biasedExponent() && a.significand < b.significand)) {
-    std::swap(a, b);
-  }
-  // The larger operand's significand in bits 126..63 of the window, bit 127
-  // left free for a carry; the smaller one aligned to it.
-  const Window x{a.significand >> 1, a.significand << 63};
-  const Window y = shiftRightSticky({b.significand >> 1, b.significand << 63}, a.biasedExponent() - b.biasedExponent());
-  Window r;
-  if (a.negative() == b.negative()) {
-    r.low = x.low + y.low;
-    r.high = x.high + y.high + (r.low < x.low ? 1 : 0);
-  } else {
-    r.low = x.low - y.low;
-    r.high = x.high - y.high - (x.low < y.low ? 1 : 0);
-  }
-  if (r.high == 0 && r.low == 0) return {};  // exact cancellation gives +0
-  // Bring the leading bit to bit 127. A shift by more than one place follows
-  // only from cancellation of operands at most one place apart, which left
-  // no sticky bit.
-  const int top = r.high != 0 ? 127 - std::countl_zero(r.high) : 63 - std::countl_zero(r.low);
-  int exponent = a.biasedExponent() + (top - 126);
-  const int shift = 127 - top;
-  if (shift >= 64) {
-    r.high = r.low << (shift - 64);
-    r.low = 0;
-  } else if (shift > 0) {
-    r.high = (r.high << shift) | (r.low >> (64 - shift));
-    r.low <<= shift;
-  }
-  uint64_t significand = r.high;
-  if (roundsUp(significand, r.low)) {
-    ++significand;
-    if (significand == 0) {
-      significand = kTopBit;
-      ++exponent;
-    }
-  }
-  const uint16_t sign = a.signExponent & kSignBit;
-  if (exponent >= kInfinityExponent) return {kTopBit, static_cast<uint16_t>(sign | kInfinityExponent)};
-  if (exponent <= 0) return {0, sign};  // below the normal Extended range
-  return {significand, static_cast<uint16_t>(sign | exponent)};
-}
-
 double extendedToDouble(Extended value) {
   const uint64_t sign = value.negative() ? kTopBit : 0;
   if (value.biasedExponent() == kInfinityExponent) {
@@ -256,7 +178,12 @@ double extendedToDouble(Extended value) {
 }
 
 bool addDoubles(double a, double b, double& sum) {
-  if (!std::isfinite(a) || !std::isfinite(b)) {
+  constexpr uint64_t magnitudeMask = ~kTopBit;
+  constexpr uint64_t infinityBits = UINT64_C(0x7FF) << 52;
+  constexpr uint64_t fractionMask = (UINT64_C(1) << 52) - 1;
+  uint64_t x = bitsOf(a);
+  uint64_t y = bitsOf(b);
+  if ((x & magnitudeMask) >= infinityBits || (y & magnitudeMask) >= infinityBits) {
     // Not met by the main routine: infinities and NaNs behave as in IEEE
     // arithmetic, where no rounding takes place.
     const double result = a + b;
@@ -264,9 +191,68 @@ bool addDoubles(double a, double b, double& sum) {
     sum = result;
     return true;
   }
-  const double result = extendedToDouble(add(extendedFromDouble(a), extendedFromDouble(b)));
-  if (std::isinf(result)) return false;
-  sum = result;
+  // x is the operand of larger magnitude; the result takes its sign.
+  if ((x & magnitudeMask) < (y & magnitudeMask)) std::swap(x, y);
+  if ((y & magnitudeMask) == 0) {
+    // -0 + -0 is -0, +0 with any other zero; a nonzero x is the sum.
+    sum = doubleFromBits((x & magnitudeMask) == 0 ? x & y : x);
+    return true;
+  }
+  // Significands with their leading bit, exponent fields with subnormals at
+  // the scale of field 1: the value is significand × 2^(field - 1075).
+  const int fieldX = static_cast<int>(x >> 52);
+  const int fieldY = static_cast<int>((y >> 52) & 0x7FF);
+  const int exponentX = (fieldX & 0x7FF) + ((fieldX & 0x7FF) == 0 ? 1 : 0);
+  const int exponentY = fieldY + (fieldY == 0 ? 1 : 0);
+  const uint64_t significandX = (x & fractionMask) | ((fieldX & 0x7FF) != 0 ? UINT64_C(1) << 52 : 0);
+  const uint64_t significandY = (y & fractionMask) | (fieldY != 0 ? UINT64_C(1) << 52 : 0);
+  const int distance = exponentX - exponentY;
+  if (distance > 65) {
+    // y is below half of the last place of a 64-bit significand of x, also
+    // of the smaller place below a power of two: both roundings give x.
+    sum = doubleFromBits(x);
+    return true;
+  }
+  // The exact sum in 128 bits: x's leading bit at bit 126 (bit 127 takes a
+  // carry), y aligned to it. y's lowest bit stays at bit 9 or above, so
+  // nothing is lost. The window's unit is 2^(exponentX - 1149).
+  Window w{significandX << 10, 0};
+  const int shift = 74 - distance;
+  const Window v = shift >= 64 ? Window{significandY << (shift - 64), 0}
+                               : Window{significandY >> (64 - shift), significandY << shift};
+  if (((x ^ y) & kTopBit) == 0) {
+    w.low = v.low;  // w.low was 0
+    w.high += v.high;
+  } else {
+    w.high -= v.high + (v.low != 0 ? 1 : 0);
+    w.low = 0 - v.low;
+  }
+  if (w.high == 0 && w.low == 0) {
+    sum = 0.0;  // exact cancellation gives +0
+    return true;
+  }
+  // First rounding: to a 64-bit significand, the leading bit at bit 63.
+  const int top = w.high != 0 ? 127 - std::countl_zero(w.high) : 63 - std::countl_zero(w.low);
+  int exponent = exponentX - 1149 + top;  // of the leading bit
+  uint64_t significand;
+  if (top <= 63) {
+    significand = w.low << (63 - top);
+  } else {
+    const int drop = top - 63;  // 1 to 64
+    significand = drop == 64 ? w.high : (w.high << (64 - drop)) | (w.low >> drop);
+    const uint64_t rest = drop == 64 ? w.low : w.low << (64 - drop);
+    if (roundsUp(significand, rest)) {
+      ++significand;
+      if (significand == 0) {
+        significand = kTopBit;
+        ++exponent;
+      }
+    }
+  }
+  // Second rounding: to Double, subnormals at their own precision.
+  const uint64_t magnitude = roundIntoFormat<53, -1022, 1023>(significand, exponent);
+  if (magnitude == infinityBits) return false;
+  sum = doubleFromBits((x & kTopBit) | magnitude);
   return true;
 }
 

@@ -16,8 +16,6 @@ Extended extendedFromDouble(double value);
 Extended extendedFromUnsigned(uint64_t value);
 Extended multiply(Extended a, Extended b);
 double extendedToDouble(Extended value);
-// The exact sum a + b rounded to a 64-bit significand, to nearest even.
-Extended add(Extended a, Extended b);
 bool addDoubles(double a, double b, double& sum);
 bool doubleToSingle(double value, float& single);
 

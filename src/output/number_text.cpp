@@ -21,6 +21,25 @@ char textArea[kNumberTextSize];
 // writeDoubleText.
 constexpr double kIntegerShortcutLimit = 1e15;
 
+// The number of digits without the trailing "0"s, of `count` digits standing
+// at the end of a 16-character buffer behind leading "0"s, eight at a time:
+// in a little-endian word of eight digit characters the last one is the top
+// byte. The first of the digits is not "0", so one of the two words has a
+// nonzero byte.
+int significantLength(const char (&buffer)[16], int count) {
+  constexpr uint64_t kZeros = 0x3030303030303030;
+  uint64_t word;
+  std::memcpy(&word, buffer + 8, 8);
+  word ^= kZeros;
+  int end = 16;
+  if (word == 0) {
+    std::memcpy(&word, buffer, 8);
+    word ^= kZeros;
+    end = 8;
+  }
+  return end - std::countl_zero(word) / 8 - (16 - count);
+}
+
 template <int kDisplayDigits>
 int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
   char* p = out;
@@ -44,7 +63,7 @@ int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
     return static_cast<int>(p - out);
   }
 
-  // Step C3: round the 16 digits half up to kDisplayDigits. A carry through
+  // Round the 16 digits half up to kDisplayDigits. A carry through
   // all nines gives 10^kDisplayDigits: the single digit "1" one place up.
   constexpr uint64_t kDivisor = decimal::kPowersOfTen[16 - kDisplayDigits];
   uint64_t rounded = (expansion.digits + kDivisor / 2) / kDivisor;
@@ -56,20 +75,13 @@ int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
 
   // The kDisplayDigits digits (the first one is never "0").
   char buffer[16];
-  const char* digits;
-  if constexpr (kDisplayDigits > 8) {
-    decimal::writeSixteen(buffer, rounded);
-    digits = buffer + 16 - kDisplayDigits;
-  } else {
-    decimal::writeEight(buffer, static_cast<uint32_t>(rounded));
-    digits = buffer + 8 - kDisplayDigits;
-  }
+  decimal::writeSixteen(buffer, rounded);
+  const char* digits = buffer + 16 - kDisplayDigits;
 
-  // Step C4: drop the trailing zeros.
-  int count = kDisplayDigits;
-  while (digits[count - 1] == '0') --count;
+  // Drop the trailing zeros.
+  int count = significantLength(buffer, kDisplayDigits);
 
-  // Step C6: positional form with at most kDisplayDigits digits in front of
+  // Positional form with at most kDisplayDigits digits in front of
   // the point and at most kDisplayDigits behind it.
   if (before <= kDisplayDigits && count - before <= kDisplayDigits) {
     if (before <= 0) {
@@ -92,7 +104,7 @@ int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
       p += before - count;
     }
   } else {
-    // Step C7: d1[.d2...dn], the letter, the exponent's sign, its hundreds
+    // Exponent form: d1[.d2...dn], the letter, the exponent's sign, its hundreds
     // digit only from 100 on, always its tens and units.
     *p++ = digits[0];
     if (count > 1) {
@@ -144,30 +156,35 @@ int writeSingleText(float value, char* out) {
 }
 
 int writeDoubleText(double value, char* out) {
-  // Shortcut for integer-valued Doubles 0 <= |x| < 10^15: the text is the
-  // sign position and the integer's decimal digits, the same text as the
-  // general path gives:
+  // Shortcut for integer-valued Doubles with 0 <= |x| < 10^15: the text is
+  // the sign position and the integer's decimal digits, which is the text
+  // the general path gives. Why:
   //
-  // Let I = |x| have d <= 15 digits, 10^(d-1) <= I < 10^d. The exact value
-  // I·10^-d lies in [0.1, 1 - 10^-15]. The estimate of step D4 is d or d - 1;
-  // scaling by 10^-k takes at most two table factors (|k| <= 15 is two octal
-  // digits), step D6 at most one more multiplication by tenth. Each factor
-  // and each rounding is within a relative 2^-64, so the scaled v differs from
-  // I·10^-d by a relative error below 6·2^-64 < 3.3·10^-19. Hence:
-  // - step D6 multiplies by tenth exactly when k was d - 1: for k = d,
-  //   v <= (1 - 10^-15)(1 + 3.3·10^-19) stays below the scale limit
-  //   1 - 5·10^-17; for k = d - 1, v >= 1 - 3.3·10^-19 is above it;
-  // - v·10^16 = I·10^(16-d)·(1 + ε) is within 10^16 · 3.3·10^-19 < 0.004 of the
-  //   integer I·10^(16-d), and the addend 0.49982 keeps the floor of step D7
-  //   on that integer (0.004 < 0.49982 and 0.49982 + 0.004 < 1).
-  // So the 16 digits are I's d digits followed by 16 - d >= 1 zeros, k = d.
-  // Rounding to 15 digits sees a zero after the 15th and changes nothing; the
-  // zeros drop; P = d <= 15 and no digit follows the point, so the
+  // Let I = |x| have d <= 15 digits, 10^(d-1) <= I < 10^d, so the exact
+  // I·10^-d lies in [0.1, 1 - 10^-15]. The exponent estimate is d or d - 1.
+  // Scaling by 10^-k takes at most two table factors (k <= 15 has two octal
+  // digits) and the scale-limit test at most one multiplication by tenth.
+  // Each factor is within a relative 2^-64 of its exact value and each
+  // product is rounded within 2^-64, so the scaled v is within a relative
+  // 6·2^-64 < 3.3·10^-19 of I·10^-d. Hence:
+  // - the scale-limit test multiplies by tenth exactly when the estimate was
+  //   d - 1: for k = d, v <= (1 - 10^-15)(1 + 3.3·10^-19) stays below the
+  //   limit 1 - 5.0·10^-17; for k = d - 1, v >= 1 - 3.3·10^-19 is above it;
+  // - v·10^16 lies within 10^16 · 3.3·10^-19 < 0.004 of the integer
+  //   I·10^(16-d), and with the rounding addend (0.49982 of a unit) the floor
+  //   of the digit extraction is that integer (0.004 < 0.49982 and
+  //   0.49982 + 0.004 < 1).
+  // So the 16 digits are I's d digits followed by 16 - d >= 1 zeros, with
+  // k = d. Rounding to 15 digits looks at the 16th digit, a zero, and leaves
+  // the digits alone (no carry, even for fifteen 9s); the zeros drop; there
+  // are d <= 15 digits in front of the point and none behind it, so the
   // positional form writes exactly I's digits.
   //
-  // The bound is exact: from 10^15 on, an integer has 16 digits, P = 16 > 15
-  // and the text takes the exponent form (10^15 prints as 1D+15). Zero and
-  // -0 both give " 0", as step D1 wants.
+  // The bound is exact: an integer from 10^15 on has 16 or more digits, all
+  // 16 leading ones show in the expansion, and with 16 digits in front of
+  // the point the text takes the exponent form whatever its 16th digit is
+  // (10^15 prints as 1D+15, 10^15 + 10 as 1.00000000000001D+15). Zero and -0
+  // both give " 0", as the digit conversion has it.
   double magnitude = std::fabs(value);
   if (magnitude < kIntegerShortcutLimit) {
     uint64_t whole = static_cast<uint64_t>(magnitude);

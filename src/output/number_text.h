@@ -18,9 +18,10 @@ int writeIntegerText(int16_t value, char* out);
 int writeSingleText(float value, char* out);
 int writeDoubleText(double value, char* out);
 
-// Steps C2 to C8 on a 16-digit expansion, for Double (15 digits, "D") or
-// Single (7 digits, "E"). writeDoubleText takes this path for every value
-// outside its shortcut for integers.
+// The text of a 16-digit expansion (rounding, dropping zeros, the choice of
+// form), for Double (15 digits, "D") or Single (7 digits, "E").
+// writeDoubleText takes this path for every value outside its shortcut for
+// integers.
 int writeExpansionText(const DecimalExpansion& expansion, ValueType type, char* out);
 
 // A Single widened to the Double of the same value; NaNs keep their payload

@@ -68,10 +68,21 @@ Extended scaleByPowerOfTen(Extended v, int p) {
   if (p == 0) return v;
   const Extended(&table)[3][7] = p > 0 ? kPositivePowersOfTen : kNegativePowersOfTen;
   unsigned magnitude = p > 0 ? static_cast<unsigned>(p) : static_cast<unsigned>(-p);
+#if RANGSUM_HAVE_X87_UNIT
+  if (detail::onHardware()) {
+    // The same products, kept in a register between the factors: each one
+    // is still rounded to 64 bits, and the value crosses memory only twice.
+    long double wide = detail::toRegister(v);
+    for (int group = 0; group < 3; ++group, magnitude >>= 3) {
+      const unsigned digit = magnitude & 7;
+      if (digit != 0) wide = x87::multiply(wide, detail::toRegister(table[group][digit - 1]));
+    }
+    return detail::fromRegister(wide);
+  }
+#endif
   // |p| in octal: one multiplication per nonzero digit, lowest digit first.
-  for (int group = 0; group < 3; ++group) {
-    unsigned digit = magnitude & 7;
-    magnitude >>= 3;
+  for (int group = 0; group < 3; ++group, magnitude >>= 3) {
+    const unsigned digit = magnitude & 7;
     if (digit != 0) v = multiply(v, table[group][digit - 1]);
   }
   return v;

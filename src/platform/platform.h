@@ -107,6 +107,10 @@ class Platform {
   virtual int readStdinByte() = 0;
   // Is handle 0 (standard input) or 1 (standard output) the console?
   virtual bool isConsole(int handle) = 0;
+  // Whether a delivery to standard output has failed during the run (its
+  // bytes were lost), and the system's error number of the first failure.
+  virtual bool stdoutWriteFailed() const { return false; }
+  virtual int stdoutWriteErrno() const { return 0; }
 
   // --- Process and system ---------------------------------------------------
   // The value of an environment entry NAME=value, exactly that name; null

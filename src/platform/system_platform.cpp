@@ -1,101 +1,257 @@
+// The process's platform.
+//
+// The display is the controlling terminal (/dev/tty), also when standard
+// input or output is redirected. The text page is the video memory; the
+// terminal renderer sends the terminal what changed since the last frame:
+// before every wait for a key or for standard input, before a pause, at the
+// end, and while output runs at most about 60 times a second (a coarse clock
+// read every few thousand cells written). Without a controlling terminal the
+// page is an invisible 80x25 page and the keyboard has nothing to give.
 #include "platform/system_platform.h"
 
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/text_page.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_glyphs.h"
+#include "platform/terminal_io.h"
+#include "platform/terminal_renderer.h"
 
 namespace rangsum {
 namespace {
 
-// Standard streams and process services of POSIX; the display is an invisible
-// page until the terminal renderer takes it over.
+// A lone Esc is the Esc key when no further byte follows within this time.
+constexpr int kEscTimeoutMs = 40;
+// How long the terminal may take to answer the cursor position request.
+constexpr int kCursorReportTimeoutMs = 300;
+// Frame pacing during continuous output.
+constexpr int64_t kFrameIntervalMs = 16;
+constexpr uint32_t kCellsPerClockRead = 4096;
+
 class SystemPlatform final : public Platform {
  public:
-  DisplayState queryDisplay() override { return DisplayState{}; }
-  void setTextMode(uint8_t columns, uint8_t rows) override { page_.reset(columns, rows); }
-  bool restoreDisplayMode(const DisplayState& saved) override {
-    page_.reset(saved.columns, saved.rows);
-    return true;
+  SystemPlatform() {
+    terminal_ = terminal::open();
+    utf8_ = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    renderer_.setUtf8(utf8_);
+    decoder_.configure(KeyDecoderSettings{terminal::eraseByte(), utf8_});
+    lastFrameMs_ = terminal::coarseMilliseconds();
   }
+
+  // --- Text display -------------------------------------------------------
+  DisplayState queryDisplay() override {
+    DisplayState found;
+    if (!terminal_) return found;
+    int columns = 80, rows = 25;
+    const bool sized = terminal::querySize(columns, rows);
+    if (!sized) {
+      columns = 0;  // a terminal of unknown size: switch, and show 80x25
+      rows = 0;
+    }
+    renderer_.setTerminalSize(sized ? columns : 80, sized ? rows : 25, false);
+    const uint8_t chosenColumns = columns == 40 ? 40 : 80;
+    const uint8_t chosenRows = (rows == 25 || rows == 43 || rows == 50) ? static_cast<uint8_t>(rows) : 25;
+    found.columns = static_cast<uint8_t>(std::min(columns, 255));
+    found.rows = static_cast<uint8_t>(std::min(rows, 255));
+    if (columns != chosenColumns || rows != chosenRows) return found;  // a mode switch follows
+    // The page is the terminal: start where its cursor stands.
+    renderer_.setMode(chosenColumns, chosenRows, false);
+    int row = 0, column = 0;
+    if (readCursorPosition(row, column)) {
+      found.cursorRow = static_cast<uint8_t>(std::clamp(row, 1, rows));
+      found.cursorColumn = static_cast<uint8_t>(std::clamp(column, 1, columns));
+      renderer_.placeCursor(found.cursorRow, found.cursorColumn);
+    } else {
+      found.textMode = false;  // no answer: treated as a mode switch
+    }
+    return found;
+  }
+  void setTextMode(uint8_t columns, uint8_t rows) override { renderer_.setMode(columns, rows, true); }
+  // The terminal was never really switched: its text stays where it is, so
+  // that the output remains visible after the program.
+  bool restoreDisplayMode(const DisplayState&) override { return false; }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
-    page_.putCell(row, column, character, attribute);
+    renderer_.putCell(row, column, character, attribute);
+    paceFrames();
   }
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
               uint8_t attribute) override {
-    page_.putRun(row, column, text, length, attribute);
+    renderer_.putRun(row, column, text, length, attribute);
+    paceFrames();
   }
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
-    page_.scrollUp(top, bottom, fillAttribute);
+    renderer_.scrollUp(top, bottom, fillAttribute);
+    paceFrames();
   }
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
-    page_.blankRect(top, left, bottom, right, attribute);
+    renderer_.blankRect(top, left, bottom, right, attribute);
+    paceFrames();
   }
-  void placeCursor(uint8_t row, uint8_t column) override {
-    page_.cursorRow = row;
-    page_.cursorColumn = column;
-  }
-  void setCursorShape(uint8_t start, uint8_t end) override {
-    page_.cursorVisible = true;
-    page_.cursorStart = start;
-    page_.cursorEnd = end;
-  }
-  void hideCursor() override { page_.cursorVisible = false; }
+  void placeCursor(uint8_t row, uint8_t column) override { renderer_.placeCursor(row, column); }
+  void setCursorShape(uint8_t start, uint8_t end) override { renderer_.setCursorShape(start, end); }
+  void hideCursor() override { renderer_.hideCursor(); }
   void selectPage(uint8_t) override {}
-  void bell() override {}
+  void bell() override { renderer_.ringBell(); }
 
+  // --- Keyboard -------------------------------------------------------------
   Keystroke readKey() override {
     flushStdout();
-    uint8_t byte = 0;
-    if (::read(0, &byte, 1) != 1) return Keystroke{0x0D, 0};
-    return Keystroke{byte, 0};
+    if (!terminal_ || gone_) return noKeyboard();
+    for (;;) {
+      if (decoder_.keyReady()) {
+        paceFrames();
+        return decoder_.takeKey();
+      }
+      if (!pullInput()) return noKeyboard();
+      if (decoder_.keyReady()) continue;
+      frame();  // the screen is up to date before the wait
+      const int ready = terminal::waitForInput(decoder_.holding() ? kEscTimeoutMs : -1);
+      if (ready == 0) decoder_.expire();
+    }
   }
   bool keyWaiting() override {
-    pollfd descriptor{0, POLLIN, 0};
-    return ::poll(&descriptor, 1, 0) == 1;
+    if (!terminal_ || gone_) return false;
+    if (decoder_.keyReady()) return true;
+    pullInput();
+    return decoder_.keyReady() || decoder_.holding();
   }
-  void flushKeyboard() override {}
+  void flushKeyboard() override {
+    if (!terminal_) return;
+    while (!gone_ && terminal::waitForInput(0) == 1 && pullInput()) decoder_.clear();
+    decoder_.clear();
+  }
+  void beginLineEntry() override { terminal::setLineEntry(true); }
+  void endLineEntry() override { terminal::setLineEntry(false); }
   void pause(unsigned milliseconds) override {
     flushStdout();
+    frame();
     timespec delay{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
     while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
     }
   }
 
+  // --- Standard streams -----------------------------------------------------
   int readStdinByte() override {
     flushStdout();
+    frame();
     uint8_t byte;
     for (;;) {
-      ssize_t got = ::read(0, &byte, 1);
+      const ssize_t got = ::read(0, &byte, 1);
       if (got == 1) return byte;
       if (got < 0 && errno == EINTR) continue;
       return -1;
     }
   }
-  bool isConsole(int handle) override { return ::isatty(handle) == 1; }
+  bool isConsole(int handle) override { return terminal_ && terminal::isTerminal(handle); }
+  bool stdoutWriteFailed() const override { return stdoutErrno_ != 0; }
+  int stdoutWriteErrno() const override { return stdoutErrno_; }
+
+  // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   [[noreturn]] void exitProcess(int code) override {
     flushStdout();
+    if (terminal_ && !gone_) {
+      checkResize();
+      const size_t length = renderer_.renderFinal();
+      terminal::restore(renderer_.frameBytes(), length);
+    }
     std::_Exit(code);
   }
 
  protected:
   void deliverStdout(const uint8_t* bytes, size_t length) override {
     while (length > 0) {
-      ssize_t written = ::write(1, bytes, length);
+      const ssize_t written = ::write(1, bytes, length);
+      if (written > 0) {
+        bytes += written;
+        length -= static_cast<size_t>(written);
+        continue;
+      }
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return;  // a failed write loses its bytes; output goes on
-      bytes += written;
-      length -= static_cast<size_t>(written);
+      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd descriptor{1, POLLOUT, 0};
+        ::poll(&descriptor, 1, -1);
+        continue;
+      }
+      // A failed write loses its bytes; output goes on. The first failure is
+      // kept for the end of the run.
+      if (stdoutErrno_ == 0) stdoutErrno_ = written < 0 ? errno : EIO;
+      return;
     }
   }
 
  private:
-  TextPage page_;
+  // No keyboard to read: every read gives Enter, or Ctrl-Break once the
+  // terminal has gone away, so that nothing waits forever.
+  Keystroke noKeyboard() const { return gone_ ? Keystroke{0, 0} : Keystroke{0x0D, 0}; }
+
+  // Reads what the terminal has ready into the decoder, as much as its queue
+  // takes. False when the terminal has gone away.
+  bool pullInput() {
+    uint8_t bytes[64];
+    const size_t room = std::min(sizeof bytes, decoder_.roomForBytes());
+    if (room == 0) return true;
+    const long got = terminal::readAvailable(bytes, room);
+    if (got < 0) {
+      gone_ = true;
+      decoder_.expire();
+      return false;
+    }
+    decoder_.feed(bytes, static_cast<size_t>(got));
+    return true;
+  }
+
+  bool readCursorPosition(int& row, int& column) {
+    static constexpr uint8_t kRequest[] = {0x1B, '[', '6', 'n'};
+    decoder_.expectCursorReport();
+    if (!terminal::writeAll(kRequest, sizeof kRequest)) return false;
+    const int64_t deadline = terminal::milliseconds() + kCursorReportTimeoutMs;
+    for (;;) {
+      if (decoder_.takeCursorReport(row, column)) return true;
+      const int64_t left = deadline - terminal::milliseconds();
+      if (left <= 0) return false;
+      if (terminal::waitForInput(static_cast<int>(left)) == 1 && !pullInput()) return false;
+    }
+  }
+
+  void checkResize() {
+    if (!terminal::takeResize()) return;
+    int columns = 0, rows = 0;
+    if (terminal::querySize(columns, rows)) renderer_.setTerminalSize(columns, rows, true);
+  }
+
+  // Sends the frame, if anything changed since the last one.
+  void frame() {
+    if (!terminal_ || gone_) return;
+    checkResize();
+    const size_t length = renderer_.renderFrame();
+    lastFrameMs_ = terminal::coarseMilliseconds();
+    nextClockRead_ = kCellsPerClockRead;
+    if (length == 0) return;
+    if (!terminal::writeAll(renderer_.frameBytes(), length)) gone_ = true;
+    terminal::setRestorePosition(renderer_.terminalCursorRow(), renderer_.terminalCursorColumn());
+  }
+
+  // During continuous output: a frame when the last one is old enough.
+  void paceFrames() {
+    if (renderer_.cellsSinceFrame() < nextClockRead_) return;
+    nextClockRead_ = renderer_.cellsSinceFrame() + kCellsPerClockRead;
+    if (terminal::coarseMilliseconds() - lastFrameMs_ >= kFrameIntervalMs) frame();
+  }
+
+  bool terminal_ = false;
+  bool gone_ = false;
+  bool utf8_ = false;
+  int stdoutErrno_ = 0;
+  int64_t lastFrameMs_ = 0;
+  uint32_t nextClockRead_ = kCellsPerClockRead;
+  TerminalRenderer renderer_;
+  KeyDecoder decoder_;
 };
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 namespace rangsum {
 
-// The process's platform; created on first use, lives until exit.
+// The process's platform; created on first use, lives until exit. Creating
+// it takes over the controlling terminal (raw mode) and the signals.
 Platform& systemPlatform();
 
 }  // namespace rangsum

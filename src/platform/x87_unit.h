@@ -9,7 +9,10 @@
 #include <cfloat>
 #include <cstdint>
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
+// RANGSUM_NO_X87_UNIT builds the software engine alone, as on a target
+// without the unit.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(RANGSUM_NO_X87_UNIT)
 #define RANGSUM_HAVE_X87_UNIT 1
 #else
 #define RANGSUM_HAVE_X87_UNIT 0
@@ -25,6 +28,14 @@ namespace rangsum::x87 {
 // divide, overflow, underflow, precision), bits 8-9 precision (11 = 64-bit
 // significand), bits 10-11 rounding (00 = to nearest), bit 12 the infinity
 // bit that later units ignore.
+// The setting for a run: the system's 0x1332 (64-bit significand, rounding
+// to nearest, infinity bit set) with every exception masked, also invalid
+// operation, division by zero and overflow: the callers recognise an
+// overflow from its infinite result and raise the RuntimeError themselves,
+// which an exception trap could not do cleanly.
+inline constexpr uint16_t kRunControlWord = 0x133F;
+
+// The fields, for code that changes precision and rounding alone.
 inline constexpr uint16_t kExceptionMasks = 0x003F;
 inline constexpr uint16_t kPrecisionAndRounding = 0x0F00;
 inline constexpr uint16_t kSixtyFourBitsToNearest = 0x0300;

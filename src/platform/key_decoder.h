@@ -1,0 +1,112 @@
+// The key decoder: bytes from the terminal in, PC keystrokes out. It is pure:
+// the terminal layer feeds it the bytes it reads and tells it when the short
+// timeout after the last byte has passed (expire), which is what separates a
+// lone Esc key from the start of an escape sequence.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace rangsum {
+
+// Scan codes of the PC keyboard that the decoder reports.
+namespace scan {
+inline constexpr uint8_t kShiftTab = 0x0F;
+inline constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 3Bh..44h
+inline constexpr uint8_t kHome = 0x47;
+inline constexpr uint8_t kUp = 0x48;
+inline constexpr uint8_t kPageUp = 0x49;
+inline constexpr uint8_t kLeft = 0x4B;
+inline constexpr uint8_t kCenter = 0x4C;
+inline constexpr uint8_t kRight = 0x4D;
+inline constexpr uint8_t kEnd = 0x4F;
+inline constexpr uint8_t kDown = 0x50;
+inline constexpr uint8_t kPageDown = 0x51;
+inline constexpr uint8_t kInsert = 0x52;
+inline constexpr uint8_t kDelete = 0x53;
+inline constexpr uint8_t kShiftF1 = 0x54;
+inline constexpr uint8_t kCtrlF1 = 0x5E;
+inline constexpr uint8_t kAltF1 = 0x68;
+inline constexpr uint8_t kCtrlLeft = 0x73;
+inline constexpr uint8_t kCtrlRight = 0x74;
+inline constexpr uint8_t kCtrlEnd = 0x75;
+inline constexpr uint8_t kCtrlPageDown = 0x76;
+inline constexpr uint8_t kCtrlHome = 0x77;
+inline constexpr uint8_t kCtrlPageUp = 0x84;
+inline constexpr uint8_t kF11 = 0x85;
+inline constexpr uint8_t kF12 = 0x86;
+// A key the terminal reported that the PC keyboard tables do not name: a
+// non-character key with a scan code of no known key.
+inline constexpr uint8_t kUnknown = 0xFF;
+}  // namespace scan
+
+struct KeyDecoderSettings {
+  // The terminal's erase byte (VERASE), delivered as Backspace; 0 = none.
+  uint8_t eraseByte = 0x7F;
+  // Non-ASCII input is UTF-8 and maps back onto the page's character set;
+  // otherwise bytes 80h..FFh are characters as they are.
+  bool utf8 = true;
+};
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(KeyDecoderSettings settings = {}) : settings_(settings) {}
+  void configure(KeyDecoderSettings settings) { settings_ = settings; }
+
+  // One byte from the terminal.
+  void feed(uint8_t byte);
+  void feed(const uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) feed(bytes[i]);
+  }
+  // The short timeout passed without a further byte: held bytes are decided.
+  void expire();
+  // Bytes are held for a sequence that is not complete yet.
+  bool holding() const { return state_ != State::Ground; }
+
+  bool keyReady() const { return count_ != 0; }
+  size_t keysQueued() const { return count_; }
+  // Room for the keys of at least this many further bytes.
+  size_t roomForBytes() const { return (kQueueSize - count_) / 2; }
+  Keystroke takeKey();
+
+  // Drops every queued key and held byte (the keyboard buffer is emptied).
+  // An awaited cursor report stays awaited.
+  void clear();
+
+  // A cursor position report (CSI row;column R) has been asked for: the next
+  // one is taken as that answer whenever it comes, never as a key.
+  void expectCursorReport() { cursorReportExpected_ = true; }
+  bool cursorReportExpected() const { return cursorReportExpected_; }
+  // The answer, once it has come (taken once).
+  bool takeCursorReport(int& row, int& column);
+
+ private:
+  enum class State : uint8_t { Ground, Escape, Csi, CsiOverlong, LinuxFunction, Ss3, Utf8 };
+  static constexpr size_t kQueueSize = 256;
+  static constexpr size_t kHeldMax = 24;
+
+  void push(uint8_t character, uint8_t scanCode);
+  void ground(uint8_t byte);
+  void dispatchCsi(uint8_t final);
+  void dispatchSs3(uint8_t final);
+  bool cursorKey(uint8_t final, int modifier);
+  void tildeKey(int number, int modifier);
+  void abandon(uint8_t byte);
+  int parameter(int index, int absent) const;
+
+  KeyDecoderSettings settings_;
+  State state_ = State::Ground;
+  uint8_t held_[kHeldMax];  // parameter and intermediate bytes of the sequence
+  size_t heldLength_ = 0;
+  uint32_t codePoint_ = 0;  // UTF-8 character being collected
+  int utf8Missing_ = 0;
+  bool cursorReportExpected_ = false;
+  bool cursorReportReady_ = false;
+  int reportRow_ = 0, reportColumn_ = 0;
+  Keystroke queue_[kQueueSize];
+  size_t head_ = 0, count_ = 0;
+};
+
+}  // namespace rangsum

@@ -1,0 +1,339 @@
+// The terminal renderer.
+//
+// Sequences sent to the terminal (CSI = ESC [):
+//   CSI ? 25 l          hide the cursor (at the start of every frame that draws)
+//   CSI ? 25 h          show the cursor (at the end of the frame, when the page shows it)
+//   CSI n SP q          cursor style: 1 blinking block (insert shape), 3 blinking
+//                       underline (normal shape); 0 the terminal's default at the end
+//   CSI H CSI 2 J       home and clear the whole terminal (mode switch, new size,
+//                       new rows in view)
+//   CSI row ; col H     move the cursor (only where the next cell is not where
+//                       the last glyph left it)
+//   CSI t ; b r         scroll region rows t..b, before an index
+//   ESC D               index: inside the scroll region, scroll it up one row
+//   CSI r               whole screen as scroll region again (homes the cursor)
+//   CSI 0 ; [5 ;] f ; b m   attribute: 5 blink (bit 7), f 30-37 or 90-97 (bit 3
+//                       bright), b 40-47; the PC colour order blue-green-red is
+//                       mapped onto the ANSI order red-green-blue
+//   CSI 0 m             default attributes (at the end)
+//   BEL                 the console bell
+// Between sequences only glyphs are sent: UTF-8 of the PC character set, or
+// printable ASCII; never a control byte of the page.
+#include "platform/terminal_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/terminal_glyphs.h"
+
+namespace rangsum {
+namespace {
+
+// PC colour number (bit 0 blue, bit 1 green, bit 2 red) to ANSI colour number
+// (bit 0 red, bit 1 green, bit 2 blue).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A run of cells may bridge this many unchanged cells rather than move the cursor.
+constexpr int kBridge = 4;
+
+// Cursor styles of DECSCUSR.
+constexpr int kStyleBlock = 1;
+constexpr int kStyleUnderline = 3;
+
+size_t appendText(uint8_t* out, size_t at, const char* text) {
+  while (*text != '\0') out[at++] = static_cast<uint8_t>(*text++);
+  return at;
+}
+
+size_t appendNumber(uint8_t* out, size_t at, int value) {
+  char digits[12];
+  int n = 0;
+  if (value < 0) value = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n > 0) out[at++] = static_cast<uint8_t>(digits[--n]);
+  return at;
+}
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer() {
+  std::memset(touched_, 0, sizeof touched_);
+  forgetShown();
+}
+
+int TerminalRenderer::visibleRows() const { return std::min<int>(page_.rows(), termRows_); }
+int TerminalRenderer::visibleColumns() const { return std::min<int>(page_.columns(), termColumns_); }
+
+void TerminalRenderer::forgetShown() {
+  for (auto& row : shown_)
+    for (auto& cell : row) cell = ShownCell{' ', 7, false};
+  scrollCount_ = 0;
+  scrollsLost_ = false;
+}
+
+void TerminalRenderer::setTerminalSize(int columns, int rows, bool redraw) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  if (columns == termColumns_ && rows == termRows_) return;
+  termColumns_ = columns;
+  termRows_ = rows;
+  if (redraw) clearPending_ = true;
+}
+
+void TerminalRenderer::setMode(uint8_t columns, uint8_t rows, bool clearTerminal) {
+  page_.reset(columns, rows);
+  std::memset(touched_, 0, sizeof touched_);
+  if (clearTerminal) clearPending_ = true;
+}
+
+void TerminalRenderer::touch(int row, int firstColumn, int lastColumn) {
+  if (row < 1 || row > page_.rows()) return;
+  firstColumn = std::max(firstColumn, 1);
+  lastColumn = std::min<int>(lastColumn, page_.columns());
+  if (firstColumn > lastColumn) return;
+  std::memset(&touched_[row - 1][firstColumn - 1], 1, static_cast<size_t>(lastColumn - firstColumn + 1));
+  cellsSinceFrame_ += static_cast<uint32_t>(lastColumn - firstColumn + 1);
+}
+
+void TerminalRenderer::putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) {
+  page_.putCell(row, column, character, attribute);
+  touch(row, column, column);
+}
+
+void TerminalRenderer::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
+                              uint8_t attribute) {
+  page_.putRun(row, column, text, length, attribute);
+  if (length > 0) touch(row, column, column + length - 1);
+}
+
+void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) {
+  page_.scrollUp(top, bottom, fillAttribute);
+  if (top < 1 || bottom > page_.rows() || top > bottom) return;
+  for (int row = top; row <= bottom; ++row) touch(row, 1, page_.columns());
+  if (scrollsLost_) return;
+  if (scrollCount_ > 0 && scrolls_[scrollCount_ - 1].top == top && scrolls_[scrollCount_ - 1].bottom == bottom) {
+    if (scrolls_[scrollCount_ - 1].count < 0xFFFF) ++scrolls_[scrollCount_ - 1].count;
+  } else if (scrollCount_ < kMaxScrolls) {
+    scrolls_[scrollCount_++] = Scroll{top, bottom, 1};
+  } else {
+    scrollsLost_ = true;  // too mixed to replay: the frame redraws instead
+  }
+}
+
+void TerminalRenderer::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
+                                 uint8_t attribute) {
+  page_.blankRect(top, left, bottom, right, attribute);
+  for (int row = top; row <= bottom; ++row) touch(row, left, right);
+}
+
+void TerminalRenderer::placeCursor(uint8_t row, uint8_t column) {
+  page_.cursorRow = row;
+  page_.cursorColumn = column;
+}
+
+void TerminalRenderer::setCursorShape(uint8_t start, uint8_t end) {
+  page_.cursorVisible = true;
+  page_.cursorStart = start;
+  page_.cursorEnd = end;
+}
+
+void TerminalRenderer::hideCursor() { page_.cursorVisible = false; }
+
+void TerminalRenderer::emit(const char* text) { used_ = appendText(out_, used_, text); }
+void TerminalRenderer::emitNumber(int value) { used_ = appendNumber(out_, used_, value); }
+
+void TerminalRenderer::emitCursorTo(int row, int column) {
+  if (row == termCursorRow_ && column == termCursorColumn_) return;
+  emit("\x1b[");
+  emitNumber(row);
+  emit(";");
+  emitNumber(column);
+  emit("H");
+  termCursorRow_ = row;
+  termCursorColumn_ = column;
+}
+
+void TerminalRenderer::emitAttribute(uint8_t attribute) {
+  if (attribute == termAttribute_) return;
+  emit("\x1b[0;");
+  if (attribute & 0x80) emit("5;");
+  emitNumber(((attribute & 0x08) ? 90 : 30) + kAnsiColour[attribute & 7]);
+  emit(";");
+  emitNumber(40 + kAnsiColour[(attribute >> 4) & 7]);
+  emit("m");
+  termAttribute_ = attribute;
+}
+
+// Replays the page's scrolls of rows in view on the terminal, so that the
+// cell comparison that follows finds most rows already in place.
+void TerminalRenderer::emitScrolls() {
+  const int rows = visibleRows();
+  const int columns = visibleColumns();
+  bool regionSet = false;
+  for (int i = 0; i < scrollCount_ && !scrollsLost_; ++i) {
+    const int top = scrolls_[i].top - viewTop_;
+    const int bottom = scrolls_[i].bottom - viewTop_;
+    const int height = bottom - top + 1;
+    const int count = scrolls_[i].count;
+    if (top < 1 || bottom > rows || height < 2 || count >= height) continue;
+    emit("\x1b[");
+    emitNumber(top);
+    emit(";");
+    emitNumber(bottom);
+    emit("r");
+    regionSet = true;
+    termCursorRow_ = termCursorColumn_ = 0;
+    emitCursorTo(bottom, 1);
+    for (int n = 0; n < count; ++n) emit("\x1b" "D");
+    for (int row = top; row <= bottom; ++row)
+      for (int column = 1; column <= columns; ++column)
+        shown_[row - 1][column - 1] =
+            row + count <= bottom ? shown_[row + count - 1][column - 1] : ShownCell{' ', 7, false};
+  }
+  if (regionSet) {
+    emit("\x1b[r");
+    termCursorRow_ = termCursorColumn_ = 0;
+  }
+  scrollCount_ = 0;
+  scrollsLost_ = false;
+}
+
+// Sends every cell in view that differs from what the terminal shows, in
+// runs along each row.
+void TerminalRenderer::emitChanges() {
+  const int rows = visibleRows();
+  const int columns = visibleColumns();
+  for (int row = 1; row <= rows; ++row) {
+    const int pageRow = row + viewTop_;
+    ShownCell* shown = shown_[row - 1];
+    const uint8_t* touched = touched_[pageRow - 1];
+    auto needed = [&](int column) {
+      const Cell& cell = page_.cell(pageRow, column);
+      const ShownCell& was = shown[column - 1];
+      if (!was.known) return touched[column - 1] != 0;
+      return was.character != cell.character || was.attribute != cell.attribute;
+    };
+    int column = 1;
+    while (column <= columns) {
+      if (!needed(column)) {
+        ++column;
+        continue;
+      }
+      // A run from here to the last needed cell, bridging short stretches of
+      // cells that the terminal already shows correctly.
+      int end = column;
+      for (int next = column + 1; next <= columns && next - end <= kBridge + 1; ++next) {
+        if (needed(next)) {
+          end = next;
+        } else if (!shown[next - 1].known) {
+          break;  // never draw over what this renderer did not draw
+        }
+      }
+      emitCursorTo(row, column);
+      for (; column <= end; ++column) {
+        const Cell& cell = page_.cell(pageRow, column);
+        emitAttribute(cell.attribute);
+        const GlyphBytes& glyph = glyphBytes(cell.character, utf8_);
+        std::memcpy(out_ + used_, glyph.bytes, glyph.length);
+        used_ += glyph.length;
+        shown[column - 1] = ShownCell{cell.character, cell.attribute, true};
+      }
+      // The glyph in the terminal's last column leaves the cursor's place to
+      // the terminal's wrap rule: move explicitly next time.
+      termCursorColumn_ = column <= termColumns_ ? column : 0;
+      if (termCursorColumn_ == 0) termCursorRow_ = 0;
+    }
+  }
+}
+
+void TerminalRenderer::emitCursor() {
+  const int rows = visibleRows();
+  int row = page_.cursorRow - viewTop_;
+  int column = page_.cursorColumn;
+  row = std::clamp(row, 1, rows);
+  column = std::clamp(column, 1, std::min(termColumns_, std::max<int>(page_.columns(), 1)));
+  emitCursorTo(row, column);
+  finalRow_ = row;
+  finalColumn_ = column;
+  if (page_.cursorVisible) {
+    const int style = page_.cursorEnd - page_.cursorStart >= 2 ? kStyleBlock : kStyleUnderline;
+    if (style != termCursorStyle_) {
+      emit("\x1b[");
+      emitNumber(style);
+      emit(" q");
+      termCursorStyle_ = style;
+    }
+    emit("\x1b[?25h");
+    termCursorShown_ = true;
+  } else {
+    termCursorShown_ = false;
+  }
+}
+
+size_t TerminalRenderer::renderFrame() {
+  used_ = 0;
+  cellsSinceFrame_ = 0;
+  // The rows in view follow the cursor when the terminal has fewer rows.
+  const int rows = visibleRows();
+  int top = viewTop_;
+  if (page_.cursorRow > top + rows) top = page_.cursorRow - rows;
+  if (page_.cursorRow <= top) top = page_.cursorRow - 1;
+  top = std::clamp(top, 0, page_.rows() - rows);
+  if (top != viewTop_) {
+    viewTop_ = top;
+    clearPending_ = true;
+  }
+
+  emit("\x1b[?25l");  // hidden while drawing, whatever it was
+  const size_t startOfDrawing = used_;
+  if (clearPending_) {
+    emit("\x1b[0m\x1b[H\x1b[2J");
+    termAttribute_ = -1;
+    termCursorRow_ = termCursorColumn_ = 1;
+    forgetShown();
+    clearPending_ = false;
+  }
+  emitScrolls();
+  emitChanges();
+  const bool drew = used_ != startOfDrawing || bellPending_;
+  const int oldRow = termCursorRow_, oldColumn = termCursorColumn_;
+  const bool wasShown = termCursorShown_;
+  const int oldStyle = termCursorStyle_;
+  emitCursor();
+  if (bellPending_) {
+    emit("\a");
+    bellPending_ = false;
+  }
+  // Nothing drawn and the cursor as it was: no frame at all.
+  const bool cursorChanged = oldRow != termCursorRow_ || oldColumn != termCursorColumn_ ||
+                             wasShown != termCursorShown_ || oldStyle != termCursorStyle_;
+  if (!drew && !cursorChanged) used_ = 0;
+  return used_;
+}
+
+size_t TerminalRenderer::renderFinal() {
+  renderFrame();
+  emit("\x1b[r");  // also homes the cursor
+  termCursorRow_ = termCursorColumn_ = 0;
+  emit("\x1b[0m");
+  termAttribute_ = -1;
+  emitCursorTo(finalRow_, finalColumn_);
+  emit("\x1b[0 q\x1b[?25h");
+  termCursorStyle_ = -1;
+  termCursorShown_ = true;
+  return used_;
+}
+
+size_t TerminalRenderer::restoreSequence(uint8_t* out, int row, int column) {
+  size_t n = appendText(out, 0, "\x1b[r\x1b[0m\x1b[");
+  n = appendNumber(out, n, std::clamp(row, 1, 9999));
+  n = appendText(out, n, ";");
+  n = appendNumber(out, n, std::clamp(column, 1, 9999));
+  n = appendText(out, n, "H\x1b[0 q\x1b[?25h");
+  return n;
+}
+
+}  // namespace rangsum

@@ -1,0 +1,120 @@
+// The terminal renderer: the text page in, the bytes that bring a terminal up
+// to date out. It keeps a copy of what the terminal shows and sends only the
+// cells that differ, scrolls the terminal where the page scrolled, and clips
+// the page to the terminal's real size. No operating-system call is made
+// here: the platform writes the frame bytes to the terminal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "platform/text_page.h"
+
+namespace rangsum {
+
+class TerminalRenderer {
+ public:
+  TerminalRenderer();
+
+  // UTF-8 glyphs of the PC character set, or printable ASCII and '?'.
+  void setUtf8(bool utf8) { utf8_ = utf8; }
+  // The terminal's real size. With redraw, a change clears the terminal and
+  // redraws the page at the next frame; without, the terminal is taken to
+  // show the page already (the size found at start).
+  void setTerminalSize(int columns, int rows, bool redraw = true);
+  int terminalColumns() const { return termColumns_; }
+  int terminalRows() const { return termRows_; }
+
+  // --- The page (the display services of the platform) ---------------------
+  const TextPage& page() const { return page_; }
+  // The page gets the geometry and is blank. With clearTerminal (a mode
+  // switch) the terminal is cleared and its cursor homed at the next frame;
+  // without, the terminal's text stays until cells are written over it.
+  void setMode(uint8_t columns, uint8_t rows, bool clearTerminal = true);
+  // The console bell, sent with the next frame.
+  void ringBell() { bellPending_ = true; }
+  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
+  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
+  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute);
+  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
+  void placeCursor(uint8_t row, uint8_t column);
+  void setCursorShape(uint8_t start, uint8_t end);
+  void hideCursor();
+
+  // Cells written since the last frame (for the frame pacing of the platform).
+  uint32_t cellsSinceFrame() const { return cellsSinceFrame_; }
+
+  // --- Frames -----------------------------------------------------------------
+  // Builds the bytes that bring the terminal up to date; 0 when it already is.
+  size_t renderFrame();
+  // The last frame and then the terminal given back: scroll region and
+  // attributes reset, the cursor at the output position, visible, with the
+  // terminal's default shape. Always some bytes.
+  size_t renderFinal();
+  const uint8_t* frameBytes() const { return out_; }
+
+  // The terminal cell (1-based) where the cursor stands after the last frame.
+  int terminalCursorRow() const { return finalRow_; }
+  int terminalCursorColumn() const { return finalColumn_; }
+
+  // The bytes that give the terminal back with the cursor at (row, column),
+  // for the signal path: no allocation, no library call. Returns the length;
+  // out needs room for kRestoreSequenceMax bytes.
+  static constexpr size_t kRestoreSequenceMax = 40;
+  static size_t restoreSequence(uint8_t* out, int row, int column);
+
+ private:
+  struct ShownCell {
+    uint8_t character;
+    uint8_t attribute;
+    bool known;  // false: the terminal shows something this renderer did not draw
+  };
+  struct Scroll {
+    uint8_t top, bottom;
+    uint16_t count;
+  };
+  static constexpr int kMaxScrolls = 4;
+  // Worst case of one frame: every visible cell with its own position,
+  // attribute change and a three-byte glyph, plus scrolls and the cursor.
+  static constexpr size_t kFrameCapacity = kMaxPageRows * kMaxPageColumns * (8 + 13 + 3) + 4096;
+
+  int visibleRows() const;
+  int visibleColumns() const;
+  void forgetShown();
+  void touch(int row, int firstColumn, int lastColumn);
+  void emit(const char* text);
+  void emitNumber(int value);
+  void emitCursorTo(int row, int column);
+  void emitAttribute(uint8_t attribute);
+  void emitScrolls();
+  void emitChanges();
+  void emitCursor();
+
+  bool utf8_ = true;
+  int termColumns_ = 80, termRows_ = 25;
+  TextPage page_;
+  // The page rows that have been written since the start or the last mode
+  // switch: cells never written keep whatever the terminal showed before.
+  uint8_t touched_[kMaxPageRows][kMaxPageColumns];
+  ShownCell shown_[kMaxPageRows][kMaxPageColumns];  // terminal rows x columns in view
+  int viewTop_ = 0;  // page rows above the terminal's first row
+  bool clearPending_ = false;
+  bool bellPending_ = false;
+  Scroll scrolls_[kMaxScrolls];
+  int scrollCount_ = 0;
+  bool scrollsLost_ = false;
+  uint32_t cellsSinceFrame_ = 0;
+
+  // The terminal's state as the frames left it.
+  int termCursorRow_ = 0, termCursorColumn_ = 0;  // 0: not known
+  int termAttribute_ = -1;                         // -1: not known
+  bool termCursorShown_ = true;
+  int termCursorStyle_ = -1;                       // DECSCUSR value, -1: not set by us
+  int finalRow_ = 1, finalColumn_ = 1;
+
+  uint8_t out_[kFrameCapacity];
+  size_t used_ = 0;
+};
+
+}  // namespace rangsum

@@ -1,0 +1,7 @@
+# The test program of the frame that the terminal tests run in tmux.
+add_executable(screen_demo ${CMAKE_CURRENT_SOURCE_DIR}/screen_demo.cpp)
+target_link_libraries(screen_demo PRIVATE rangsum_core)
+if(TARGET terminal_tmux_test)
+  add_dependencies(terminal_tmux_test screen_demo)
+  set_property(TEST terminal_tmux_test APPEND PROPERTY ENVIRONMENT "SCREEN_DEMO=$<TARGET_FILE:screen_demo>")
+endif()
