@@ -4,6 +4,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,75 @@ inline ProcessResult runWithClosedPipe(const std::string& input, const ClosedPip
   }
   if (outFd >= 0) close(outFd);
   close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+struct SignalOptions {
+  int signal = SIGTERM;
+  size_t afterBytes = 0;   // send it once standard output holds this many bytes
+  bool keepStdinOpen = false;  // the input is written and standard input left open
+  int timeoutMs = 10000;
+};
+
+// Runs the program on pipes and sends it a signal in the middle of the run:
+// once its output has reached a size. With keepStdinOpen the program waits
+// in an entry for input that does not come. The child starts with default
+// signal actions and no core files.
+inline ProcessResult runAndSignal(const std::string& input, const SignalOptions& options) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+  const std::string path = programPath();
+  char pathVariable[] = "PATH=/usr/bin:/bin";
+  char* envp[] = {pathVariable, nullptr};
+
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    for (int number : {SIGPIPE, SIGTERM, SIGHUP, SIGQUIT}) signal(number, SIG_DFL);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    execve(path.c_str(), argv, envp);
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  signal(SIGPIPE, SIG_IGN);
+  if (!input.empty() && write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
+  if (!options.keepStdinOpen) close(in[1]), in[1] = -1;
+
+  ProcessResult result;
+  bool sent = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
+  for (;;) {
+    if (!sent && result.output.size() >= options.afterBytes) {
+      kill(child, options.signal);
+      sent = true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      result.stopped = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    pollfd descriptor{out[0], POLLIN, 0};
+    poll(&descriptor, 1, static_cast<int>(left));
+    char buffer[65536];
+    const ssize_t got = read(out[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    // Past the signal only the size matters: a count writes fast.
+    if (!sent || result.output.size() < (1u << 20)) result.output.append(buffer, static_cast<size_t>(got));
+  }
+  if (in[1] >= 0) close(in[1]);
+  close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
