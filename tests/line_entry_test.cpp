@@ -177,6 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TypedOneByOneFiveFit", text(a250) + text("0123456789"), {}, a250 + "01234", 5},
         LimitCase{"TypedAheadNoneFit", text(a250), text("0123456789"), a250, 1},
         LimitCase{"TypedAheadFits", text(a250), text("01234"), a250 + "01234", 0},
+        // Twenty keys typed ahead go in as 16 and 4: the 4 no longer fit.
+        LimitCase{"TypedAheadInBatchesOfSixteen", text(std::string(236, 'a')), text("0123456789ABCDEFGHIJ"),
+                  std::string(236, 'a') + "0123456789ABCDEF", 1},
         LimitCase{"InsertedBatchRefused", text(a250) + kHome + kIns, text("012345"), a250, 1},
         LimitCase{"OverwriteBatchInsideLineFits", text(a250) + kHome, text("0123456789"),
                   "0123456789" + std::string(240, 'a'), 0},

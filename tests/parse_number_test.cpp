@@ -18,7 +18,9 @@
 
 #include "frame/frame.h"
 #include "output/extended.h"
+#include "output/number_format.h"
 #include "output/power_of_ten.h"
+#include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {
@@ -105,18 +107,25 @@ std::string describe(const Case& c) {
   return "\"" + shown + "\" target " + std::to_string(static_cast<int>(c.target));
 }
 
+// Every case on both arithmetic engines.
 void checkCases(const std::vector<Case>& cases, uint16_t (*parse)(const std::string&, ValueType, ParsedNumber&,
                                                                   uint16_t)) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c));
-    ParsedNumber parsed{};
-    uint16_t error = parse(c.text, c.target, parsed, c.start);
-    EXPECT_EQ(error, c.error);
-    if (c.error != 0 || error != 0) continue;
-    EXPECT_EQ(valueBits(parsed, c.target), c.bits) << "as Double: " << parsed.value.real;
-    EXPECT_EQ(parsed.delimiter, c.delimiter);
-    EXPECT_EQ(parsed.position, c.position < 0 ? c.text.size() : static_cast<size_t>(c.position));
+  const ArithmeticEngine original = selectedArithmeticEngine();
+  for (ArithmeticEngine engine : {ArithmeticEngine::Hardware, ArithmeticEngine::Software}) {
+    selectArithmeticEngine(engine);
+    SCOPED_TRACE(engine == ArithmeticEngine::Hardware ? "hardware engine" : "software engine");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(describe(c));
+      ParsedNumber parsed{};
+      uint16_t error = parse(c.text, c.target, parsed, c.start);
+      EXPECT_EQ(error, c.error);
+      if (c.error != 0 || error != 0) continue;
+      EXPECT_EQ(valueBits(parsed, c.target), c.bits);
+      EXPECT_EQ(parsed.delimiter, c.delimiter);
+      EXPECT_EQ(parsed.position, c.position < 0 ? c.text.size() : static_cast<size_t>(c.position));
+    }
   }
+  selectArithmeticEngine(original);
 }
 
 // before, then count times c, then after.
@@ -442,6 +451,82 @@ TEST_F(ParseNumber, SeventeenDigitRoundTrip) {
   std::printf("17-digit texts read back to a neighbour: %d of %d\n", differing, kSamples);
   EXPECT_LE(differing, kSamples / 1000);
 }
+
+// The printed form reads back: every text formatNumber gives for a Double
+// parses to a value that prints as the same text, except the texts above the
+// overflow threshold (that of the largest Double), which raise Overflow. The
+// same for Singles; every Integer reads back to itself.
+TEST_F(ParseNumber, PrintedTextsReadBack) {
+  std::mt19937_64 random(5);
+  std::vector<double> doubles = {kLargestDouble, -kLargestDouble, std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::min(), 1e15, 1e-16, 0.1, 2.0 / 3.0};
+  for (int n = 0; n < 100000; ++n) {
+    double x = std::bit_cast<double>(random());
+    if (std::isfinite(x)) doubles.push_back(x);
+  }
+  int overflowing = 0;
+  for (double x : doubles) {
+    const std::string text = formatNumber(x).text;
+    ParsedNumber parsed{};
+    const uint16_t error = parse(text, VT::Double, parsed);
+    if (error == kOverflow) {
+      ++overflowing;
+      EXPECT_EQ(text.substr(1), "1.79769313486232D+308") << text;
+      continue;
+    }
+    ASSERT_EQ(error, 0) << text;
+    EXPECT_EQ(parsed.delimiter, 0) << text;
+    EXPECT_EQ(formatNumber(parsed.value.real).text, text);
+  }
+  EXPECT_GE(overflowing, 2);
+
+  for (int n = 0; n < 100000; ++n) {
+    float x = std::bit_cast<float>(static_cast<uint32_t>(random()));
+    if (!std::isfinite(x)) continue;
+    const std::string text = formatNumber(x).text;
+    ParsedNumber parsed{};
+    ASSERT_EQ(parse(text, VT::Single, parsed), 0) << text;
+    EXPECT_EQ(formatNumber(parsed.value.single).text, text);
+  }
+
+  for (int value = -32768; value <= 32767; ++value) {
+    const std::string text = formatNumber(static_cast<int16_t>(value)).text;
+    ParsedNumber parsed{};
+    ASSERT_EQ(parse(text, VT::Integer, parsed), 0) << text;
+    ASSERT_EQ(parsed.value.integer, value) << text;
+  }
+}
+
+#if RANGSUM_HAVE_X87_UNIT
+// With the processor's unit set to a 53-bit significand before the call, the
+// scaling still works with 64 bits (the results equal those under the run's
+// own setting), and the setting found is back after a value is returned.
+TEST_F(ParseNumber, ScalingPrecisionIsSetAndRestored) {
+  const ArithmeticEngine original = selectedArithmeticEngine();
+  selectArithmeticEngine(ArithmeticEngine::Hardware);
+  const uint16_t runSetting = x87::readControlWord();
+  const uint16_t doublePrecision = static_cast<uint16_t>((runSetting & ~x87::kPrecisionAndRounding) | 0x0200);
+  std::mt19937_64 random(3);
+  for (int n = 0; n < 20000; ++n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%019llu.E%d", static_cast<unsigned long long>(random() % 10000000000000000000u),
+                  static_cast<int>(random() % 600) - 300);
+    ParsedNumber expected{}, got{};
+    const uint16_t expectedError = parse(text, VT::Double, expected);
+    x87::writeControlWord(doublePrecision);
+    const uint16_t error = parse(text, VT::Double, got);
+    const uint16_t after = x87::readControlWord();
+    x87::writeControlWord(runSetting);
+    ASSERT_EQ(error, expectedError) << text;
+    // A raised error resets the unit to the run's setting on its way out.
+    if (error == 0) {
+      ASSERT_EQ(after, doublePrecision) << text;
+      ASSERT_EQ(valueBits(got, VT::Double), valueBits(expected, VT::Double)) << text;
+    }
+  }
+  selectArithmeticEngine(original);
+}
+#endif
 
 // A whole number below 2^32 is taken directly rather than scaled: the scaling
 // of its padded mantissa must round to the same integer on both engines.

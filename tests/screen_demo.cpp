@@ -8,7 +8,7 @@
 //
 // Keys in the echo loop: every key shows as "cc:ss" (character and scan code
 // in hex); 'q' ends the run in order, 'e' raises an "Overflow" error (error
-// line and key wait), Ctrl-C takes the break path.
+// line and key wait), Ctrl-C and Ctrl-Break take the break path.
 //
 // The end-to-end test includes this file with RANGSUM_SCREEN_DEMO_NO_MAIN to
 // run the same routine on the in-memory platform and compare the pages.
@@ -91,7 +91,7 @@ inline void screen() {
       platform().endLineEntry();
       raiseRuntimeError(error::kOverflow);
     }
-    if (key.character == 3) breakExit();
+    if (key.character == 3 || (key.character == 0 && key.scanCode == 0)) breakExit();  // Ctrl-C, Ctrl-Break
     text(" ");
     hex(key.character);
     text(":");

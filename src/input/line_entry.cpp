@@ -241,8 +241,8 @@ void putIntoLine(const uint8_t* characters, uint16_t n) {
   redraw(oldPosition, oldPosition, oldLength);
 }
 
-// Step 3 for the typed-ahead characters; pendingKeys is empty afterwards,
-// whether they were taken or refused.
+// The typed-ahead characters go into the line as one batch; pendingKeys is
+// empty afterwards, whether they were taken or refused.
 void putPendingKeys() {
   LineBuffer& line = lineBuffer;
   uint8_t count = line.pendingCount;
@@ -454,6 +454,7 @@ const uint8_t* readLine(uint16_t& length) {
   platform().beginLineEntry();
   // Step 2: a prompt that ended in the last column puts the entry on the next row.
   settleWrap();
+  // Step 3: the cursor shows only while a key is awaited.
   if (!bothRedirected()) hideCursor();
   // Step 4: keys until the entry is done. Characters typed ahead (and every
   // character of redirected input) collect in pendingKeys and go into the

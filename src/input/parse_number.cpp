@@ -5,17 +5,15 @@
 //   2. scanInteger and scanDecimal read the decimal text in one pass through
 //      one character reader that steps over SPACE, TAB, LF and CR; or
 //      scanRadix reads a hexadecimal or octal number, skipping nothing.
-//   3. The decimal mantissa (19 significant digits, further digits dropped)
+//      The decimal mantissa (19 significant digits, further digits dropped)
 //      is scaled by its power of ten in Extended precision, tested against
 //      the overflow threshold and rounded once to a Double.
-//   4. The type suffix (& % # ! @) is checked, and a radix number takes its
+//   3. The type suffix (& % # ! @) is checked, and a radix number takes its
 //      16-bit form.
-//   5. The value is converted to the target type.
-//   6. skipBlanks again; the next character is the item delimiter.
+//   4. The value is converted to the target type.
+//   5. skipBlanks again; the next character is the item delimiter.
 //
-// Nothing is allocated and nothing is kept from one call to the next. The
-// Extended operations always round to a 64-bit significand, to nearest, so
-// no precision setting has to be changed around the scaling.
+// Nothing is allocated and nothing is kept from one call to the next.
 #include "input/parse_number.h"
 
 #include <bit>
@@ -24,6 +22,7 @@
 #include "frame/frame.h"
 #include "output/extended.h"
 #include "output/power_of_ten.h"
+#include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {
@@ -118,7 +117,6 @@ struct Reading {
   uint64_t mantissa = 0;        // M padded to 19 digits; 0 without a significant digit
   int32_t pointExponent = 0;    // i
   bool radix = false;
-  bool radixDigits = false;  // a radix number with at least one digit
   uint32_t position = 0;     // where the number stopped
 };
 
@@ -298,12 +296,13 @@ void scanDecimal(DecimalReader& reader, Reading& out) {
   int32_t scale = exponent + i - kMantissaDigitLimit;
   if (scale < kMinimumScale) scale = kMinimumScale;
   if (scale > kMaximumScale) scale = kMaximumScale;
+  const int32_t savedPrecision = enterScalingPrecision();
   const Extended v = scaleByPowerOfTen(exactExtended(m), scale);
-  if (atOrAboveOverflowThreshold(v)) {
-    out.overflow = true;
-    return;
-  }
-  const double magnitude = extendedToDouble(v);  // the one rounding, subnormals included
+  out.overflow = atOrAboveOverflowThreshold(v);
+  // The one rounding to Double, subnormals included; the overflow itself is
+  // raised later, once the setting is back.
+  const double magnitude = out.overflow ? 0.0 : extendedToDouble(v);
+  leaveScalingPrecision(savedPrecision);
   out.real = negative ? -magnitude : magnitude;
 }
 
@@ -345,7 +344,6 @@ void scanRadix(const uint8_t* text, uint32_t position, uint32_t limit, uint32_t 
   if (negative) value = 0u - value;
   int32_t signedValue = static_cast<int32_t>(value);
   out.position = position;
-  out.radixDigits = digits;
   out.integer.value = signedValue;
   out.integer.isInteger = digits && !carried && (negative ? signedValue <= 0 : signedValue >= 0);
   out.integer.fitsShort = out.integer.isInteger && signedValue >= -32768 && signedValue <= 32767;
@@ -398,7 +396,7 @@ int16_t roundToInteger(double value) {
 }  // namespace
 
 ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType target) {
-  // Step 1: blanks in front of the item; "&" chooses a radix number.
+  // Steps 1 and 2: blanks in front of the item; "&" chooses a radix number.
   uint32_t start = skipBlanks(response, position);
   uint32_t limit = start + kMaxScanLength;
   Reading reading;
@@ -418,7 +416,7 @@ ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType t
     scanDecimal(reader, reading);
   }
 
-  // Step 2: the suffix right where the number stopped (a decimal scan has
+  // Step 3: the suffix right where the number stopped (a decimal scan has
   // already stepped over the blanks in front of it).
   uint32_t at = reading.position;
   uint8_t suffix = at < limit ? response[at] : 0;
@@ -428,9 +426,9 @@ ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType t
     ++at;
     integer.fitsShort = false;
   } else {
-    // A radix number of 0..65535 counts by its lower 16 bits, signed.
-    if (reading.radix && integer.isInteger && reading.radixDigits && integer.value >= 0 &&
-        integer.value <= 65535) {
+    // A radix number of 0..65535 read as an integer (with digits, then)
+    // counts by its lower 16 bits, signed.
+    if (reading.radix && integer.isInteger && integer.value >= 0 && integer.value <= 65535) {
       integer.value = static_cast<int16_t>(static_cast<uint16_t>(integer.value));
       integer.fitsShort = true;
       reading.real = integer.value;
@@ -453,7 +451,7 @@ ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType t
     }
   }
 
-  // Step 3: the value in the target's form, as the bits of the value field.
+  // Step 4: the value in the target's form, as the bits of the value field.
   uint64_t valueBits;
   switch (target) {
     case ValueType::Integer: {
@@ -480,7 +478,7 @@ ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType t
       break;
   }
 
-  // Step 4: the delimiter, upper-cased; the position moves past it, except
+  // Step 5: the delimiter, upper-cased; the position moves past it, except
   // at the end of the text, where it stays on the NUL.
   at = skipBlanks(response, at);
   const uint8_t delimiter = upperCase(response[at]);

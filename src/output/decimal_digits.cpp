@@ -30,29 +30,6 @@ constexpr uint64_t kExponentMask = uint64_t{0x7FF} << 52;
 constexpr uint64_t kQuietBit = uint64_t{1} << 51;
 constexpr uint64_t kIndefinitePattern = 0xFFF8000000000000;
 
-// While a Double is scaled for its digits, the processor's unit works with a
-// 64-bit significand and rounds to nearest, its exception masks as found.
-// Returns the setting to put back, or -1 when nothing was changed (the
-// software engine, or the unit already set so, as it is for the whole run).
-int32_t enterScalingPrecision() {
-#if RANGSUM_HAVE_X87_UNIT
-  if (selectedArithmeticEngine() != ArithmeticEngine::Hardware) return -1;
-  uint16_t found = x87::readControlWord();
-  uint16_t wanted = static_cast<uint16_t>((found & ~x87::kPrecisionAndRounding) | x87::kSixtyFourBitsToNearest);
-  if (wanted == found) return -1;
-  x87::writeControlWord(wanted);
-  return found;
-#else
-  return -1;
-#endif
-}
-
-void leaveScalingPrecision([[maybe_unused]] int32_t saved) {
-#if RANGSUM_HAVE_X87_UNIT
-  if (saved >= 0) x87::writeControlWord(static_cast<uint16_t>(saved));
-#endif
-}
-
 // a >= b for two positive Extended values.
 bool atLeast(Extended a, Extended b) {
   if (a.biasedExponent() != b.biasedExponent()) return a.biasedExponent() > b.biasedExponent();

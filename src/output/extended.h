@@ -146,4 +146,28 @@ inline bool doubleToSingle(double value, float& single) {
   return software::doubleToSingle(value, single);
 }
 
+// While a value is scaled by powers of ten (for its printed digits, or for a
+// number being read), the processor's unit works with a 64-bit significand
+// and rounds to nearest, its exception masks as found. Returns the setting to
+// put back, or -1 when nothing was changed (the software engine, or the unit
+// already set so, as it is for the whole run).
+inline int32_t enterScalingPrecision() {
+#if RANGSUM_HAVE_X87_UNIT
+  if (!detail::onHardware()) return -1;
+  const uint16_t found = x87::readControlWord();
+  const uint16_t wanted = static_cast<uint16_t>((found & ~x87::kPrecisionAndRounding) | x87::kSixtyFourBitsToNearest);
+  if (wanted == found) return -1;
+  x87::writeControlWord(wanted);
+  return found;
+#else
+  return -1;
+#endif
+}
+
+inline void leaveScalingPrecision([[maybe_unused]] int32_t saved) {
+#if RANGSUM_HAVE_X87_UNIT
+  if (saved >= 0) x87::writeControlWord(static_cast<uint16_t>(saved));
+#endif
+}
+
 }  // namespace rangsum

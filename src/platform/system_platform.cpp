@@ -187,9 +187,9 @@ class SystemPlatform final : public Platform {
   }
 
  private:
-  // No keyboard to read: every read gives Enter, or Ctrl-Break once the
-  // terminal has gone away, so that nothing waits forever.
-  Keystroke noKeyboard() const { return gone_ ? Keystroke{0, 0} : Keystroke{0x0D, 0}; }
+  // No keyboard to read (no terminal, or it has gone away): every read gives
+  // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
+  static Keystroke noKeyboard() { return Keystroke{0, 0}; }
 
   // A run whose standard output lost bytes does not end as a success: exit
   // code 0 becomes 1 (an error's 255 stays), and the failure is named on

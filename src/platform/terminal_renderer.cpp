@@ -59,10 +59,7 @@ size_t appendNumber(uint8_t* out, size_t at, int value) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer() {
-  std::memset(touched_, 0, sizeof touched_);
-  forgetShown();
-}
+TerminalRenderer::TerminalRenderer() { forgetShown(); }
 
 int TerminalRenderer::visibleRows() const { return std::min<int>(page_.rows(), termRows_); }
 int TerminalRenderer::visibleColumns() const { return std::min<int>(page_.columns(), termColumns_); }
@@ -85,34 +82,24 @@ void TerminalRenderer::setTerminalSize(int columns, int rows, bool redraw) {
 
 void TerminalRenderer::setMode(uint8_t columns, uint8_t rows, bool clearTerminal) {
   page_.reset(columns, rows);
-  std::memset(touched_, 0, sizeof touched_);
   if (clearTerminal) clearPending_ = true;
-}
-
-void TerminalRenderer::touch(int row, int firstColumn, int lastColumn) {
-  if (row < 1 || row > page_.rows()) return;
-  firstColumn = std::max(firstColumn, 1);
-  lastColumn = std::min<int>(lastColumn, page_.columns());
-  if (firstColumn > lastColumn) return;
-  std::memset(&touched_[row - 1][firstColumn - 1], 1, static_cast<size_t>(lastColumn - firstColumn + 1));
-  cellsSinceFrame_ += static_cast<uint32_t>(lastColumn - firstColumn + 1);
 }
 
 void TerminalRenderer::putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) {
   page_.putCell(row, column, character, attribute);
-  touch(row, column, column);
+  count(1);
 }
 
 void TerminalRenderer::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
                               uint8_t attribute) {
   page_.putRun(row, column, text, length, attribute);
-  if (length > 0) touch(row, column, column + length - 1);
+  count(length);
 }
 
 void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) {
   page_.scrollUp(top, bottom, fillAttribute);
   if (top < 1 || bottom > page_.rows() || top > bottom) return;
-  for (int row = top; row <= bottom; ++row) touch(row, 1, page_.columns());
+  count(page_.columns());
   if (scrollsLost_) return;
   if (scrollCount_ > 0 && scrolls_[scrollCount_ - 1].top == top && scrolls_[scrollCount_ - 1].bottom == bottom) {
     if (scrolls_[scrollCount_ - 1].count < 0xFFFF) ++scrolls_[scrollCount_ - 1].count;
@@ -126,7 +113,7 @@ void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribu
 void TerminalRenderer::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
                                  uint8_t attribute) {
   page_.blankRect(top, left, bottom, right, attribute);
-  for (int row = top; row <= bottom; ++row) touch(row, left, right);
+  if (bottom >= top && right >= left) count((bottom - top + 1) * (right - left + 1));
 }
 
 void TerminalRenderer::placeCursor(uint8_t row, uint8_t column) {
@@ -209,11 +196,11 @@ void TerminalRenderer::emitChanges() {
   for (int row = 1; row <= rows; ++row) {
     const int pageRow = row + viewTop_;
     ShownCell* shown = shown_[row - 1];
-    const uint8_t* touched = touched_[pageRow - 1];
+    const Cell* cells = page_.row(pageRow);
     auto needed = [&](int column) {
-      const Cell& cell = page_.cell(pageRow, column);
+      const Cell& cell = cells[column - 1];
       const ShownCell& was = shown[column - 1];
-      if (!was.known) return touched[column - 1] != 0;
+      if (!was.known) return page_.touched(pageRow, column);
       return was.character != cell.character || was.attribute != cell.attribute;
     };
     int column = 1;
@@ -234,7 +221,7 @@ void TerminalRenderer::emitChanges() {
       }
       emitCursorTo(row, column);
       for (; column <= end; ++column) {
-        const Cell& cell = page_.cell(pageRow, column);
+        const Cell& cell = cells[column - 1];
         emitAttribute(cell.attribute);
         const GlyphBytes& glyph = glyphBytes(cell.character, utf8_);
         std::memcpy(out_ + used_, glyph.bytes, glyph.length);
@@ -276,12 +263,11 @@ void TerminalRenderer::emitCursor() {
 size_t TerminalRenderer::renderFrame() {
   used_ = 0;
   cellsSinceFrame_ = 0;
-  // The rows in view follow the cursor when the terminal has fewer rows.
+  // A terminal with fewer rows shows the page from its top down to the
+  // cursor's row at least: rows 1..24 of 25 while the cursor is in the print
+  // area, the key-label row hidden.
   const int rows = visibleRows();
-  int top = viewTop_;
-  if (page_.cursorRow > top + rows) top = page_.cursorRow - rows;
-  if (page_.cursorRow <= top) top = page_.cursorRow - 1;
-  top = std::clamp(top, 0, page_.rows() - rows);
+  const int top = std::clamp(page_.cursorRow - rows, 0, page_.rows() - rows);
   if (top != viewTop_) {
     viewTop_ = top;
     clearPending_ = true;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "platform/text_page.h"
+#include "platform/terminal_page.h"
 
 namespace rangsum {
 
@@ -27,7 +27,7 @@ class TerminalRenderer {
   int terminalRows() const { return termRows_; }
 
   // --- The page (the display services of the platform) ---------------------
-  const TextPage& page() const { return page_; }
+  const TerminalPage& page() const { return page_; }
   // The page gets the geometry and is blank. With clearTerminal (a mode
   // switch) the terminal is cleared and its cursor homed at the next frame;
   // without, the terminal's text stays until cells are written over it.
@@ -82,7 +82,7 @@ class TerminalRenderer {
   int visibleRows() const;
   int visibleColumns() const;
   void forgetShown();
-  void touch(int row, int firstColumn, int lastColumn);
+  void count(int cells) { cellsSinceFrame_ += static_cast<uint32_t>(cells); }
   void emit(const char* text);
   void emitNumber(int value);
   void emitCursorTo(int row, int column);
@@ -93,10 +93,9 @@ class TerminalRenderer {
 
   bool utf8_ = true;
   int termColumns_ = 80, termRows_ = 25;
-  TextPage page_;
-  // The page rows that have been written since the start or the last mode
-  // switch: cells never written keep whatever the terminal showed before.
-  uint8_t touched_[kMaxPageRows][kMaxPageColumns];
+  // Cells that the page never had written keep whatever the terminal
+  // showed before (the page records which ones were written).
+  TerminalPage page_;
   ShownCell shown_[kMaxPageRows][kMaxPageColumns];  // terminal rows x columns in view
   int viewTop_ = 0;  // page rows above the terminal's first row
   bool clearPending_ = false;

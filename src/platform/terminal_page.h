@@ -1,0 +1,54 @@
+// The text page behind a terminal: a character and an attribute per cell,
+// the cursor, and which cells the program has written since the page was
+// set up. Rows are reached through a row table, so that scrolling a block of
+// rows moves entries of the table instead of every cell: a long run of output
+// on the screen scrolls about as cheaply as it is written.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/text_page.h"
+
+namespace rangsum {
+
+class TerminalPage {
+ public:
+  TerminalPage() { reset(80, 25); }
+
+  // Sets the geometry, blanks every cell with attribute 7 and forgets which
+  // cells were written.
+  void reset(uint8_t columns, uint8_t rows);
+
+  uint8_t columns() const { return columns_; }
+  uint8_t rows() const { return rows_; }
+  const Cell& cell(int row, int column) const { return cells_[rowOf_[row - 1]][column - 1]; }
+  const Cell* row(int row) const { return cells_[rowOf_[row - 1]]; }
+  // Has the program written this cell (or a scroll or blank covered it)?
+  bool touched(int row, int column) const {
+    const int physical = rowOf_[row - 1];
+    return wholeRowTouched_[physical] || touched_[physical][column - 1] != 0;
+  }
+
+  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
+  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
+  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute);
+  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
+
+  uint8_t cursorRow = 1;
+  uint8_t cursorColumn = 1;
+  bool cursorVisible = true;
+  uint8_t cursorStart = 7;
+  uint8_t cursorEnd = 7;
+
+ private:
+  uint8_t columns_ = 80;
+  uint8_t rows_ = 25;
+  uint8_t rowOf_[kMaxPageRows];  // page row - 1 -> row of cells_
+  Cell cells_[kMaxPageRows][kMaxPageColumns];
+  bool wholeRowTouched_[kMaxPageRows];
+  uint8_t touched_[kMaxPageRows][kMaxPageColumns];
+};
+
+}  // namespace rangsum

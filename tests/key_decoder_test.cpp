@@ -1,0 +1,212 @@
+// Key decoding: terminal bytes to PC keystrokes. '|' in an input stands for
+// the lone-Esc timeout passing with no further byte.
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rangsum {
+namespace {
+
+struct Key {
+  uint8_t character, scanCode;
+  bool operator==(const Key&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Key& key) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X:%02X", key.character, key.scanCode);
+  return out << text;
+}
+
+std::vector<Key> decode(KeyDecoder& decoder, const std::string& input) {
+  for (char c : input) {
+    if (c == '|') {
+      decoder.expire();
+    } else {
+      decoder.feed(static_cast<uint8_t>(c));
+    }
+  }
+  std::vector<Key> keys;
+  while (decoder.keyReady()) {
+    const Keystroke k = decoder.takeKey();
+    keys.push_back(Key{k.character, k.scanCode});
+  }
+  return keys;
+}
+
+std::vector<Key> decode(const std::string& input, KeyDecoderSettings settings = {}) {
+  KeyDecoder decoder(settings);
+  return decode(decoder, input);
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::vector<Key> keys;
+};
+
+constexpr uint8_t U = scan::kUnknown;
+
+void runTable(const std::vector<Case>& cases, KeyDecoderSettings settings = {}) {
+  for (const Case& c : cases) EXPECT_EQ(decode(c.input, settings), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, CursorBlockInEveryEncoding) {
+  runTable({
+      {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {{0, 0x48}, {0, 0x50}, {0, 0x4D}, {0, 0x4B}}},
+      {"SS3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {{0, 0x48}, {0, 0x50}, {0, 0x4D}, {0, 0x4B}}},
+      {"Home: CSI H, SS3 H, CSI 1~, CSI 7~", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {{0, 0x47}, {0, 0x47}, {0, 0x47}, {0, 0x47}}},
+      {"End: CSI F, SS3 F, CSI 4~, CSI 8~", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {{0, 0x4F}, {0, 0x4F}, {0, 0x4F}, {0, 0x4F}}},
+      {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {{0, 0x52}, {0, 0x53}, {0, 0x49}, {0, 0x51}}},
+      {"keypad centre", "\x1b[E\x1bOE", {{0, 0x4C}, {0, 0x4C}}},
+  });
+}
+
+TEST(KeyDecoder, FunctionKeys) {
+  runTable({
+      {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {{0, 0x3B}, {0, 0x3C}, {0, 0x3D}, {0, 0x3E}}},
+      {"F1-F5 as CSI 11~-15~", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+       {{0, 0x3B}, {0, 0x3C}, {0, 0x3D}, {0, 0x3E}, {0, 0x3F}}},
+      {"F6-F10 skip 16~", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+       {{0, 0x40}, {0, 0x41}, {0, 0x42}, {0, 0x43}, {0, 0x44}}},
+      {"F11 F12 skip 22~", "\x1b[23~\x1b[24~", {{0, 0x85}, {0, 0x86}}},
+      {"Linux console F1 F5", "\x1b[[A\x1b[[E", {{0, 0x3B}, {0, 0x3F}}},
+      {"16~ and 22~ are no keys", "\x1b[16~\x1b[22~", {{0, U}, {0, U}}},
+  });
+}
+
+TEST(KeyDecoder, ModifiedKeys) {
+  runTable({
+      {"Ctrl arrows", "\x1b[1;5D\x1b[1;5C\x1b[1;5A\x1b[1;5B", {{0, 0x73}, {0, 0x74}, {0, 0x8D}, {0, 0x91}}},
+      {"Ctrl Home End PgUp PgDn", "\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~", {{0, 0x77}, {0, 0x75}, {0, 0x84}, {0, 0x76}}},
+      {"Alt arrows and Meta counts as Alt", "\x1b[1;3D\x1b[1;9C", {{0, 0x9B}, {0, 0x9D}}},
+      {"Shift arrow is the arrow", "\x1b[1;2D", {{0, 0x4B}}},
+      {"Ctrl wins over Shift and Alt", "\x1b[1;8D", {{0, 0x73}}},
+      {"Shift Ctrl Alt F1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", {{0, 0x54}, {0, 0x5E}, {0, 0x68}}},
+      {"Shift Ctrl Alt F12", "\x1b[24;2~\x1b[24;5~\x1b[24;3~", {{0, 0x88}, {0, 0x8A}, {0, 0x8C}}},
+      {"Ctrl F10", "\x1b[21;5~", {{0, 0x67}}},
+      {"rxvt Ctrl and Shift forms", "\x1bOd\x1bOc\x1b[7^\x1b[8^\x1b[2$", {{0, 0x73}, {0, 0x74}, {0, 0x77}, {0, 0x75}, {0, 0x52}}},
+      {"SS3 with a modifier", "\x1bO5D", {{0, 0x73}}},
+      {"Shift-Tab", "\x1b[Z", {{0, 0x0F}}},
+  });
+}
+
+TEST(KeyDecoder, SingleBytes) {
+  runTable({
+      {"erase byte is Backspace", "\x7f", {{0x08, 0}}},
+      {"Ctrl-H is Backspace too", "\x08", {{0x08, 0}}},
+      {"NUL is Ctrl-Break", std::string(1, '\0'), {{0, 0}}},
+      {"Ctrl keys are their bytes", "\x03\x13\x10\x1a\x1c\x1d\x1e\x1f", {{3, 0}, {0x13, 0}, {0x10, 0}, {0x1A, 0}, {0x1C, 0}, {0x1D, 0}, {0x1E, 0}, {0x1F, 0}}},
+      {"Enter, line feed, Tab", "\r\n\t", {{0x0D, 0}, {0x0A, 0}, {0x09, 0}}},
+      {"keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {{0x0D, 0}, {'0', 0}, {'9', 0}, {'+', 0}}},
+  });
+}
+
+TEST(KeyDecoder, EraseByteFollowsTheTerminal) {
+  // With Ctrl-H as the erase byte, 7Fh is an ordinary character.
+  runTable({{"7Fh stays a character", "\x7f\x08", {{0x7F, 0}, {0x08, 0}}}}, KeyDecoderSettings{0x08, true});
+  runTable({{"no erase byte", "\x7f", {{0x7F, 0}}}}, KeyDecoderSettings{0, true});
+}
+
+TEST(KeyDecoder, LoneEscAndTheTimeout) {
+  runTable({
+      {"Esc after the timeout", "\x1b|", {{0x1B, 0}}},
+      {"nothing before the timeout", "\x1b", {}},
+      {"Esc Esc", "\x1b\x1b|", {{0x1B, 0}, {0x1B, 0}}},
+      {"Esc then a letter is two keys", "\x1b" "a", {{0x1B, 0}, {'a', 0}}},
+      {"Esc then an arrow", "\x1b\x1b[A", {{0x1B, 0}, {0, 0x48}}},
+      {"ESC [ cut off by the timeout", "\x1b[|", {{0x1B, 0}, {'[', 0}}},
+      {"ESC [ 1 ; cut off", "\x1b[1;|", {{0x1B, 0}, {'[', 0}, {'1', 0}, {';', 0}}},
+      {"ESC O cut off", "\x1bO|", {{0x1B, 0}, {'O', 0}}},
+      {"a timeout with nothing held does nothing", "a|", {{'a', 0}}},
+  });
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReads) {
+  // The bytes of one key arriving in separate reads, with no timeout between.
+  KeyDecoder decoder;
+  const std::vector<std::string> pieces = {"\x1b", "[", "1", ";", "5", "D"};
+  std::vector<Key> keys;
+  for (const std::string& piece : pieces) {
+    EXPECT_TRUE(decode(decoder, "").empty());
+    for (const Key& k : decode(decoder, piece)) keys.push_back(k);
+  }
+  EXPECT_EQ(keys, (std::vector<Key>{{0, 0x73}}));
+  EXPECT_FALSE(decoder.holding());
+}
+
+TEST(KeyDecoder, BrokenAndUnknownSequences) {
+  runTable({
+      {"unknown final", "\x1b[1;5Y", {{0, U}}},
+      {"private marker (mouse report)", "\x1b[<0;3;4M", {{0, U}}},
+      {"sub-parameters", "\x1b[1:2A", {{0, U}}},
+      {"unknown SS3", "\x1bOz", {{0, U}}},
+      {"control byte breaks a sequence and counts itself", "\x1b[1\rx", {{0, U}, {0x0D, 0}, {'x', 0}}},
+      {"ESC breaks a sequence and starts the next", "\x1b[2\x1b[A", {{0, U}, {0, 0x48}}},
+      {"overlong sequence is one unknown key", "\x1b[" + std::string(100, '1') + "~a", {{0, U}, {'a', 0}}},
+      {"paste brackets are unknown keys", "\x1b[200~x\x1b[201~", {{0, U}, {'x', 0}, {0, U}}},
+  });
+}
+
+TEST(KeyDecoder, Utf8InputMapsOntoThePageCharacters) {
+  runTable({
+      {"e acute", "\xc3\xa9", {{0x82, 0}}},
+      {"C cedilla, u umlaut", "\xc3\x87\xc3\xbc", {{0x80, 0}, {0x81, 0}}},
+      {"box drawing", "\xe2\x95\x94", {{0xC9, 0}}},
+      {"no glyph in the set", "\xe2\x82\xac", {{0, U}}},
+      {"a smiley never becomes a control code", "\xe2\x98\xba", {{0, U}}},
+      {"stray continuation byte", "\xa9" "a", {{0, U}, {'a', 0}}},
+      {"cut short by an ASCII byte", "\xc3" "a", {{0, U}, {'a', 0}}},
+      {"cut short by the timeout", "\xe2\x95|", {{0, U}}},
+  });
+  runTable({{"8-bit locale: bytes as they are", "\xc3\xa9", {{0xC3, 0}, {0xA9, 0}}}}, KeyDecoderSettings{0x7F, false});
+}
+
+TEST(KeyDecoder, CursorReportNeverBecomesInput) {
+  struct ReportCase {
+    const char* name;
+    std::vector<std::string> reads;  // '|' = the timeout
+    int row, column;                 // 0: no report taken
+    std::vector<Key> keys;
+  };
+  const ReportCase cases[] = {
+      {"in one read", {"\x1b[12;40R"}, 12, 40, {}},
+      {"split byte by byte", {"\x1b", "[", "1", "2", ";", "4", "0", "R"}, 12, 40, {}},
+      {"slow: the timeout does not break it", {"\x1b[", "|", "3;", "|", "7R"}, 3, 7, {}},
+      {"typed keys around it stay keys", {"a\x1b[A", "\x1b[5;1R", "b"}, 5, 1, {{'a', 0}, {0, 0x48}, {'b', 0}}},
+      {"a lone Esc while it is awaited", {"\x1b", "|"}, 0, 0, {{0x1B, 0}}},
+  };
+  for (const ReportCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.expectCursorReport();
+    std::vector<Key> keys;
+    for (const std::string& read : c.reads)
+      for (const Key& k : decode(decoder, read)) keys.push_back(k);
+    int row = 0, column = 0;
+    const bool taken = decoder.takeCursorReport(row, column);
+    EXPECT_EQ(taken, c.row != 0) << c.name;
+    EXPECT_EQ(row, c.row) << c.name;
+    EXPECT_EQ(column, c.column) << c.name;
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+  // Not awaited, CSI 1;5R is Ctrl-F3 as xterm sends it.
+  EXPECT_EQ(decode("\x1b[1;5R"), (std::vector<Key>{{0, 0x60}}));
+}
+
+TEST(KeyDecoder, ClearEmptiesTheBufferButKeepsAnAwaitedReport) {
+  KeyDecoder decoder;
+  decoder.expectCursorReport();
+  decode(decoder, "abc\x1b[");
+  decoder.clear();
+  EXPECT_FALSE(decoder.keyReady());
+  EXPECT_FALSE(decoder.holding());
+  EXPECT_TRUE(decode(decoder, "\x1b[2;2R").empty());
+  int row = 0, column = 0;
+  EXPECT_TRUE(decoder.takeCursorReport(row, column));
+}
+
+}  // namespace
+}  // namespace rangsum
