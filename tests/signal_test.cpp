@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -192,14 +193,14 @@ class TerminalRun {
   std::unique_ptr<TmuxSession> session_;
 };
 
-class SignalInTerminal : public ::testing::Test {
+class AtTheTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   }
 };
 
-TEST_F(SignalInTerminal, GivesTheTerminalBackAndEndsByThatSignal) {
+TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
   for (int number : {SIGTERM, SIGHUP, SIGQUIT}) {
     for (bool inCount : {false, true}) {
       const std::string label = std::string(strsignal(number)) + (inCount ? " in a count" : " in an entry");
@@ -227,7 +228,7 @@ TEST_F(SignalInTerminal, GivesTheTerminalBackAndEndsByThatSignal) {
 // byte is shown as a character cell, so the pane's title, modes and colours
 // stay as they were. The first input holds the sequences that would do the
 // most harm if they got through, raw and with the one-byte CSI.
-TEST_F(SignalInTerminal, InputBytesNeverActOnTheTerminal) {
+TEST_F(AtTheTerminal, InputBytesNeverActOnTheTerminal) {
   std::mt19937 random(1222);
   std::string hostile = "\x1b]2;TAKEN\x07\x1b[?1049h\x1b[5;10r\x1b[31;44m\x9b?25l\x9b" "6n\x1b" "c\x1b[?1h\x1b=\x1b[?1000h\x1bP+q\x1b\\\r";
   hostile += std::string("\0\x1a\x1b\x9b\xff\x0e\x0f\x07", 8) + "\r";
@@ -241,6 +242,36 @@ TEST_F(SignalInTerminal, InputBytesNeverActOnTheTerminal) {
     EXPECT_TRUE(status == 0 || status == 255) << status << " for " << ::testing::PrintToString(input);
     run.expectTerminalGivenBack(::testing::PrintToString(input.substr(0, 40)));
   }
+}
+
+// Arbitrary bytes typed at the keyboard into the first entry (all but the
+// ones that end it: NUL and Ctrl-C break, carriage return enters), then the
+// break key: the entry shows them as characters, none acts on the terminal.
+TEST_F(AtTheTerminal, TypedBytesNeverActOnTheTerminal) {
+  std::mt19937 random(2212);
+  std::vector<std::string> keys = {"-H"};
+  const std::string hostile = "\x1b]2;TAKEN\x07\x1b[?1049h\x1b[5;10r\x1b[31m\x9b?25l";
+  auto hex = [](unsigned byte) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02x", byte);
+    return std::string(text);
+  };
+  for (unsigned char c : hostile) keys.push_back(hex(c));
+  while (keys.size() < 300) {
+    const unsigned byte = random() % 256;
+    if (byte != 0x00 && byte != 0x03 && byte != 0x0D) keys.push_back(hex(byte));
+  }
+  TerminalRun run;
+  TmuxSession& session = run.session();
+  ASSERT_TRUE(session.waitForText("BIRINCI SAYIYI GIRIN")) << session.screenText();
+  session.sendKeys(keys);
+  ASSERT_TRUE(session.waitSettled());
+  session.sendKeys({"C-c"});
+  ASSERT_TRUE(session.waitForText("Hit any key to return to system")) << session.screenText();
+  // Keys typed during the key wait's pause are thrown away: type until one counts.
+  for (int tries = 0; tries < 20 && session.waitForExit(250) == -1; ++tries) session.sendKeys({"x"});
+  EXPECT_EQ(session.waitForExit(), 0);
+  run.expectTerminalGivenBack("typed bytes");
 }
 
 }  // namespace
