@@ -3,6 +3,8 @@
 // the middle of an entry, and input of arbitrary bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -140,7 +142,7 @@ TEST(RandomInput, EveryRunEndsInAKnownWay) {
     options.timeoutMs = 5000;
     options.outputLimit = 1 << 20;
     const ProcessResult result = runProgram(input, options);
-    ASSERT_EQ(result.signal == 0 || result.stopped, true) << "signal " << result.signal << " for " << show(input);
+    ASSERT_TRUE(result.signal == 0 || result.stopped) << "signal " << result.signal << " for " << show(input);
     if (result.stopped) {
       ASSERT_GE(result.output.size(), options.outputLimit) << "no end and no output: a hang, for " << show(input);
       continue;
