@@ -79,10 +79,13 @@ std::string slurp(const std::string& path) {
 // pane), then prints a mark in the pane's current colours.
 class TerminalRun {
  public:
-  // stdinFile: empty for the keyboard, else a file of bytes to redirect from.
+  // Standard input is the terminal, or with redirectStdin a file holding
+  // stdinBytes; standard output is the terminal.
   explicit TerminalRun(const std::string& stdinBytes = "", bool redirectStdin = false) {
     char pattern[] = "/tmp/rangsum-signal-XXXXXX";
-    directory_ = ::mkdtemp(pattern);
+    const char* made = ::mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    directory_ = made;
     std::string invocation = "LC_ALL=C.UTF-8 '" + programPath() + "'";
     if (redirectStdin) {
       std::ofstream(file("input"), std::ios::binary) << stdinBytes;
