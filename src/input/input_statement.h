@@ -8,6 +8,13 @@
 
 namespace rangsum {
 
+// The variable of a String item: a length and up to 255 bytes of text (an
+// entry never holds more).
+struct StringValue {
+  uint16_t length = 0;
+  uint8_t text[255] = {};
+};
+
 // InputItemList flags.
 inline constexpr uint8_t kSuppressQuestionMark = 0x01;
 inline constexpr uint8_t kStayOnLine = 0x02;

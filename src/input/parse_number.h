@@ -14,13 +14,15 @@ struct ParsedNumber {
     float single;
     double real;
   } value;
-  uint16_t position;  // just past the delimiter
+  uint16_t position;  // just past the delimiter; on the NUL when the delimiter is 0
   uint8_t delimiter;  // upper-cased; 0 at the end of the text
 };
 
-// Reads the number that starts at response[position] (a NUL-terminated text)
-// for the target type (Integer, Single or Double). Raises run-time error 6
-// "Overflow" or 13 "Type mismatch" through raiseRuntimeError.
+// Reads the number that starts at response[position] (a NUL-terminated text
+// shorter than 65535 characters) for the target type (Integer, Single; any
+// other type reads as Double). Text that is no number reads as 0 and becomes
+// the delimiter. Raises run-time error 6 "Overflow" or 13 "Type mismatch"
+// through raiseRuntimeError; nothing else fails, and nothing is allocated.
 ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType target);
 
 }  // namespace rangsum

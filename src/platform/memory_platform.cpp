@@ -20,6 +20,11 @@ void MemoryPlatform::pressKey(uint8_t character, uint8_t scanCode) {
   bursts_.push_back({Keystroke{character, scanCode}});
 }
 
+void MemoryPlatform::pressKeyLater(uint8_t character, uint8_t scanCode) {
+  bursts_.push_back({});
+  pressKey(character, scanCode);
+}
+
 void MemoryPlatform::setTextMode(uint8_t columns, uint8_t rows) {
   ++modeSwitches;
   page.reset(columns, rows);

@@ -39,6 +39,9 @@ class MemoryPlatform final : public Platform {
   void typeAhead(const std::string& characters);  // one burst of character keys
   void typeSlowly(const std::string& characters);  // one burst per character
   void pressKey(uint8_t character, uint8_t scanCode = 0);  // a burst of one key
+  // A key pressed only after the program has emptied the keyboard buffer
+  // (as the key wait does after its pause).
+  void pressKeyLater(uint8_t character, uint8_t scanCode = 0);
   // Stops a run once standard output has received this many bytes (for
   // whole-program fuzzing of runs that never end): exitProcess(-1) is thrown.
   size_t stdoutLimit = SIZE_MAX;

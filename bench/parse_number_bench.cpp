@@ -1,0 +1,142 @@
+// Numeric text parsing against strtod and fast_float on the same texts:
+// short integers, 17-digit decimals and exponent forms.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef RANGSUM_HAVE_FAST_FLOAT
+#include <fast_float/fast_float.h>
+#endif
+
+#include "input/parse_number.h"
+#include "output/extended.h"
+
+namespace {
+
+// NUL-terminated texts laid end to end, and where each one starts.
+struct TextSet {
+  std::string bytes;
+  std::vector<size_t> starts;
+  std::vector<size_t> lengths;
+
+  void add(const char* text) {
+    starts.push_back(bytes.size());
+    lengths.push_back(std::strlen(text));
+    bytes.append(text);
+    bytes.push_back('\0');
+  }
+};
+
+constexpr int kTexts = 1024;
+
+TextSet shortIntegers() {
+  std::mt19937_64 random(1);
+  TextSet set;
+  for (int n = 0; n < kTexts; ++n) {
+    char text[16];
+    const int digits = 1 + static_cast<int>(random() % 5);
+    uint64_t limit = 1;
+    for (int d = 0; d < digits; ++d) limit *= 10;
+    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(random() % limit));
+    set.add(text);
+  }
+  return set;
+}
+
+TextSet seventeenDigitDecimals() {
+  std::mt19937_64 random(2);
+  std::uniform_real_distribution<double> values(0.0, 1e6);
+  TextSet set;
+  for (int n = 0; n < kTexts; ++n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", values(random));
+    set.add(text);
+  }
+  return set;
+}
+
+TextSet exponentForms() {
+  std::mt19937_64 random(3);
+  TextSet set;
+  for (int n = 0; n < kTexts; ++n) {
+    double x;
+    do {
+      x = std::bit_cast<double>(random() >> 1);
+    } while (!std::isfinite(x) || x == 0);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15E", x);
+    set.add(text);
+  }
+  return set;
+}
+
+const TextSet& textSet(int which) {
+  static const TextSet sets[3] = {shortIntegers(), seventeenDigitDecimals(), exponentForms()};
+  return sets[which];
+}
+
+const char* const kSetNames[3] = {"short integers", "17-digit decimals", "exponent forms"};
+
+void parseWith(benchmark::State& state, rangsum::ArithmeticEngine engine) {
+  const TextSet& set = textSet(static_cast<int>(state.range(0)));
+  state.SetLabel(kSetNames[state.range(0)]);
+  const rangsum::ArithmeticEngine original = rangsum::selectedArithmeticEngine();
+  rangsum::selectArithmeticEngine(engine);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(set.bytes.data());
+  for (auto _ : state) {
+    for (size_t start : set.starts) {
+      rangsum::ParsedNumber parsed = rangsum::parseNumber(bytes + start, 0, rangsum::ValueType::Double);
+      benchmark::DoNotOptimize(parsed);
+    }
+  }
+  rangsum::selectArithmeticEngine(original);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.starts.size()));
+}
+
+void BM_parseNumber(benchmark::State& state) { parseWith(state, rangsum::ArithmeticEngine::Hardware); }
+void BM_parseNumberSoftware(benchmark::State& state) { parseWith(state, rangsum::ArithmeticEngine::Software); }
+
+void BM_strtod(benchmark::State& state) {
+  const TextSet& set = textSet(static_cast<int>(state.range(0)));
+  state.SetLabel(kSetNames[state.range(0)]);
+  for (auto _ : state) {
+    for (size_t start : set.starts) {
+      char* end;
+      double value = std::strtod(set.bytes.data() + start, &end);
+      benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(end);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.starts.size()));
+}
+
+#ifdef RANGSUM_HAVE_FAST_FLOAT
+void BM_fastFloat(benchmark::State& state) {
+  const TextSet& set = textSet(static_cast<int>(state.range(0)));
+  state.SetLabel(kSetNames[state.range(0)]);
+  for (auto _ : state) {
+    for (size_t n = 0; n < set.starts.size(); ++n) {
+      const char* first = set.bytes.data() + set.starts[n];
+      double value;
+      auto answer = fast_float::from_chars(first, first + set.lengths[n], value);
+      benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(answer);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.starts.size()));
+}
+BENCHMARK(BM_fastFloat)->DenseRange(0, 2);
+#endif
+
+BENCHMARK(BM_parseNumber)->DenseRange(0, 2);
+BENCHMARK(BM_parseNumberSoftware)->DenseRange(0, 2);
+BENCHMARK(BM_strtod)->DenseRange(0, 2);
+
+}  // namespace

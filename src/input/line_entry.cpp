@@ -1,0 +1,481 @@
+// Keyboard line entry.
+//
+// The editor keeps the screen in step with the LineBuffer without ever
+// storing the cell where the entry began: character k of the line stands k
+// cells after that cell, and the cursor stands on the cell of linePosition.
+// It changes the screen only by writing characters (which move the output
+// position right and wrap at the edge) and by stepping the output position
+// left one cell at a time, without writing.
+//
+// Keys come from the keyboard as character codes or PC scan codes; with a
+// redirected standard input they come as bytes from it, one at a time, and go
+// through the same control-character table as typed characters.
+#include "input/line_entry.h"
+
+#include <cstring>
+
+#include "frame/frame.h"
+#include "output/console.h"
+
+namespace rangsum {
+
+LineBuffer lineBuffer;
+
+namespace {
+
+// --- Tables -------------------------------------------------------------------
+
+// EditCommand codes. Codes without a name of their own either do nothing
+// (the function keys, 20h to 2Bh) or sound the bell.
+namespace command {
+inline constexpr uint8_t kWordLeft = 0x02;
+inline constexpr uint8_t kBreakKey = 0x03;
+inline constexpr uint8_t kEraseToEnd = 0x05;
+inline constexpr uint8_t kWordRight = 0x06;
+inline constexpr uint8_t kDeleteLeft = 0x08;
+inline constexpr uint8_t kTabToStop = 0x09;
+inline constexpr uint8_t kIgnoredKey = 0x0A;
+inline constexpr uint8_t kLineStart = 0x0B;
+inline constexpr uint8_t kEnterKey = 0x0D;
+inline constexpr uint8_t kLineEnd = 0x0E;
+inline constexpr uint8_t kToggleInsert = 0x12;
+inline constexpr uint8_t kToggleKeyLabels = 0x14;
+inline constexpr uint8_t kEraseLine = 0x15;
+inline constexpr uint8_t kCursorRight = 0x1C;
+inline constexpr uint8_t kCursorLeft = 0x1D;
+inline constexpr uint8_t kDeleteUnder = 0x7F;
+inline constexpr uint8_t kNullByte = 0x10;       // byte 00h of redirected input: bell
+inline constexpr uint8_t kOtherKey = 0x80;       // a non-character key without a use: bell
+inline constexpr uint8_t kFirstFunctionKey = 0x20;  // F1
+inline constexpr uint8_t kLastFunctionKey = 0x2B;   // F12
+}  // namespace command
+
+// What a character code from 00h to 1Fh becomes: an EditCommand code, or
+// kStaysCharacter. Codes 20h to FFh are always characters.
+inline constexpr int16_t kStaysCharacter = -1;
+inline constexpr int16_t kControlCharacterTable[32] = {
+    command::kNullByte,  // 00h: only redirected input delivers it
+    kStaysCharacter,     // 01h
+    0x02, 0x03,          // Ctrl-B WordLeft, Ctrl-C BreakKey
+    kStaysCharacter,     // 04h
+    0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E,  // same code (07h, 0Ch: bell)
+    kStaysCharacter, kStaysCharacter, kStaysCharacter,           // 0Fh, 10h, 11h
+    0x12,                                                        // Ctrl-R ToggleInsert
+    kStaysCharacter,                                             // 13h (Ctrl-S)
+    0x14, 0x15,                                                  // Ctrl-T, Ctrl-U
+    kStaysCharacter, kStaysCharacter, kStaysCharacter, kStaysCharacter,
+    kStaysCharacter,         // 16h to 1Ah
+    command::kEraseLine,     // 1Bh Esc
+    0x1C, 0x1D, 0x1E, 0x1F,  // Ctrl-\ right, Ctrl-] left, 1Eh and 1Fh bell
+};
+
+// Non-character keys by PC scan code. Any scan code not listed gives 80h.
+struct ScanCodeEntry {
+  uint8_t scanCode;
+  uint8_t command;
+};
+inline constexpr ScanCodeEntry kScanCodeTable[] = {
+    {0x3B, 0x20}, {0x3C, 0x21}, {0x3D, 0x22}, {0x3E, 0x23}, {0x3F, 0x24},  // F1 to F5
+    {0x40, 0x25}, {0x41, 0x26}, {0x42, 0x27}, {0x43, 0x28}, {0x44, 0x29},  // F6 to F10
+    {0x85, 0x2A}, {0x86, 0x2B},                                            // F11, F12
+    {0x73, command::kWordLeft},                                            // Ctrl-Left
+    {0x75, command::kEraseToEnd},                                          // Ctrl-End
+    {0x74, command::kWordRight},                                           // Ctrl-Right
+    {0x47, command::kLineStart},                                           // Home
+    {0x77, 0x0C},                                                          // Ctrl-Home: bell
+    {0x4F, command::kLineEnd},                                             // End
+    {0x52, command::kToggleInsert},                                        // Ins
+    {0x76, 0x1A},                                                          // Ctrl-PgDn: bell
+    {0x4D, command::kCursorRight},                                         // Right
+    {0x4B, command::kCursorLeft},                                          // Left
+    {0x48, 0x1E},                                                          // Up: bell
+    {0x50, 0x1F},                                                          // Down: bell
+    {0x53, command::kDeleteUnder},                                         // Del
+};
+
+// The commands that act, and whether each switches insertMode off before it
+// acts. Codes not listed keep insertMode and do not act.
+struct CommandEntry {
+  uint8_t command;
+  bool switchesInsertOff;
+};
+inline constexpr CommandEntry kCommandTable[] = {
+    {command::kWordLeft, true},        {command::kBreakKey, true},
+    {command::kEraseToEnd, true},      {command::kWordRight, true},
+    {command::kDeleteLeft, false},     {command::kTabToStop, false},
+    {command::kIgnoredKey, true},      {command::kLineStart, true},
+    {command::kEnterKey, true},        {command::kLineEnd, true},
+    {command::kToggleInsert, false},   {command::kToggleKeyLabels, false},
+    {command::kEraseLine, true},       {command::kCursorRight, true},
+    {command::kCursorLeft, true},      {command::kDeleteUnder, false},
+};
+
+constexpr uint8_t commandForScanCode(uint8_t scanCode) {
+  for (const ScanCodeEntry& entry : kScanCodeTable) {
+    if (entry.scanCode == scanCode) return entry.command;
+  }
+  return command::kOtherKey;
+}
+
+constexpr bool switchesInsertOff(uint8_t code) {
+  for (const CommandEntry& entry : kCommandTable) {
+    if (entry.command == code) return entry.switchesInsertOff;
+  }
+  return false;
+}
+
+static_assert(commandForScanCode(0x4D) == command::kCursorRight);
+static_assert(commandForScanCode(0x01) == command::kOtherKey);
+static_assert(kControlCharacterTable[0x1B] == command::kEraseLine);
+static_assert(kControlCharacterTable[0x1F] == 0x1F);
+static_assert(switchesInsertOff(command::kIgnoredKey) && !switchesInsertOff(command::kTabToStop));
+
+// Word characters for the word movements: letters and digits.
+constexpr bool isWordCharacter(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A keystroke as the editor sees it: a character, or an EditCommand.
+struct EditKey {
+  bool isCommand;
+  uint8_t code;
+};
+
+// --- Screen bookkeeping ---------------------------------------------------------
+
+bool bothRedirected() { return console.stdinRedirected && console.stdoutRedirected; }
+
+// Steps the output position left one cell without writing; from column 1 to
+// the last column of the row above.
+void stepLeft() {
+  if (bothRedirected()) return;
+  uint8_t row = console.cursorRow;
+  uint8_t column = console.cursorColumn;
+  if (column > 1) {
+    --column;
+  } else if (row > 1) {
+    --row;
+    column = console.screenWidth;
+  }
+  setScreenPosition(row, column);
+}
+
+void stepLeft(unsigned times) {
+  for (unsigned i = 0; i < times; ++i) stepLeft();
+}
+
+// After the last column of a row has been written the move to the next row
+// is still pending; writing the cell under the cursor again and stepping back
+// carries it out, so the cursor shows at the start of the next row at once
+// (scrolling the print area on its bottom row). Screen only.
+void settleWrap() {
+  if (bothRedirected()) return;
+  if (console.cursorColumn != console.screenWidth + 1) return;
+  const LineBuffer& line = lineBuffer;
+  uint8_t under = line.linePosition == line.lineLength ? ' ' : line.text[line.linePosition];
+  writeCharToScreen(under);
+  stepLeft();
+}
+
+// Echo of one character of the entry. While the entry is edited it goes to
+// the screen only; once it is done, to the console output, and also onto the
+// screen cells where it is already shown when only standard output is
+// redirected.
+void echo(uint8_t c) {
+  if (!lineBuffer.entryDone) {
+    if (!bothRedirected()) writeCharToScreen(c);
+    return;
+  }
+  writeChar(c);
+  if (console.stdoutRedirected && !console.stdinRedirected) writeCharToScreen(c);
+}
+
+// Brings the screen up to date after a change of the line or of linePosition.
+// start: first index that may have changed; oldPosition: linePosition before
+// the change (where the cursor stands); oldLength: lineLength before it.
+void redraw(uint16_t start, uint16_t oldPosition, uint16_t oldLength) {
+  const LineBuffer& line = lineBuffer;
+  stepLeft(oldPosition - start);
+  for (uint16_t i = start; i < line.lineLength; ++i) echo(line.text[i]);
+  if (oldLength > line.lineLength) {
+    unsigned wiped = oldLength - line.lineLength;
+    for (unsigned i = 0; i < wiped; ++i) echo(' ');
+    stepLeft(wiped);
+  }
+  unsigned back = line.lineLength - line.linePosition;
+  stepLeft(back);
+  if (back == 0) settleWrap();
+}
+
+// --- Changing the line -------------------------------------------------------------
+
+// Puts n characters (1 to 16) into the line at linePosition, inserted or
+// written over by insertMode, all or none: a batch that would make the line
+// longer than 255 characters is refused with the bell and changes nothing.
+void putIntoLine(const uint8_t* characters, uint16_t n) {
+  if (n == 0) return;
+  LineBuffer& line = lineBuffer;
+  uint16_t oldPosition = line.linePosition;
+  uint16_t oldLength = line.lineLength;
+  if (line.insertMode) {
+    if (oldLength + n > kMaxLineLength) {
+      consoleBell();
+      return;
+    }
+    std::memmove(line.text + oldPosition + n, line.text + oldPosition, oldLength - oldPosition);
+    std::memcpy(line.text + oldPosition, characters, n);
+    line.lineLength = oldLength + n;
+  } else {
+    int growth = n - (oldLength - oldPosition);
+    if (growth > 0 && oldLength + growth > kMaxLineLength) {
+      consoleBell();
+      return;
+    }
+    std::memcpy(line.text + oldPosition, characters, n);
+    if (growth > 0) line.lineLength = oldLength + growth;
+  }
+  line.text[line.lineLength] = 0;
+  // Only a batch that was taken moves the cursor: a refused one leaves the
+  // line and the screen as they were.
+  line.linePosition = oldPosition + n;
+  redraw(oldPosition, oldPosition, oldLength);
+}
+
+// The typed-ahead characters go into the line as one batch; pendingKeys is
+// empty afterwards, whether they were taken or refused.
+void putPendingKeys() {
+  LineBuffer& line = lineBuffer;
+  uint8_t count = line.pendingCount;
+  line.pendingCount = 0;
+  putIntoLine(line.pendingKeys, count);
+}
+
+void deleteAt(uint16_t index) {
+  LineBuffer& line = lineBuffer;
+  std::memmove(line.text + index, line.text + index + 1, line.lineLength - index - 1);
+  --line.lineLength;
+  line.text[line.lineLength] = 0;
+}
+
+void moveToLineEnd() {
+  LineBuffer& line = lineBuffer;
+  uint16_t oldPosition = line.linePosition;
+  line.linePosition = line.lineLength;
+  redraw(oldPosition, oldPosition, line.lineLength);
+}
+
+void cursorLeft() {
+  LineBuffer& line = lineBuffer;
+  if (line.linePosition == 0) return;
+  stepLeft();
+  --line.linePosition;
+}
+
+void cursorRight() {
+  LineBuffer& line = lineBuffer;
+  if (line.linePosition == line.lineLength) {
+    // At the end Right is a space bar: the blank goes into the line at once.
+    line.pendingKeys[line.pendingCount++] = ' ';
+    putPendingKeys();
+    return;
+  }
+  echo(line.text[line.linePosition]);  // moves right over the cell, same character
+  ++line.linePosition;
+  settleWrap();
+}
+
+void wordLeft() {
+  const LineBuffer& line = lineBuffer;
+  uint16_t target = line.linePosition;
+  while (target > 0 && !isWordCharacter(line.text[target - 1])) --target;
+  while (target > 0 && isWordCharacter(line.text[target - 1])) --target;
+  while (line.linePosition > target) cursorLeft();
+}
+
+void wordRight() {
+  const LineBuffer& line = lineBuffer;
+  uint16_t target = line.linePosition;
+  while (target < line.lineLength && isWordCharacter(line.text[target])) ++target;
+  while (target < line.lineLength && !isWordCharacter(line.text[target])) ++target;
+  while (line.linePosition < target) cursorRight();
+}
+
+// Leaves the entry for good (break key, end of redirected input): the cursor
+// goes behind the last character, then the platform gets its keys back.
+void abandonEntry() {
+  lineBuffer.entryDone = true;
+  moveToLineEnd();
+  if (!bothRedirected()) hideCursor();
+  platform().endLineEntry();
+}
+
+// Enter: the entry is done. With standard output redirected the whole entry
+// is echoed once more from its first cell, so that the output receives it
+// exactly once; otherwise the rest behind the cursor is echoed to the screen.
+// The output position is put back afterwards.
+void enterKey() {
+  LineBuffer& line = lineBuffer;
+  line.entryDone = true;
+  uint8_t row = console.cursorRow;
+  uint8_t column = console.cursorColumn;
+  if (console.stdoutRedirected) {
+    stepLeft(line.linePosition);
+    line.linePosition = line.lineLength;
+    redraw(0, 0, line.lineLength);
+  } else {
+    moveToLineEnd();
+  }
+  if (!bothRedirected()) setScreenPosition(row, column);
+}
+
+void carryOut(uint8_t code) {
+  LineBuffer& line = lineBuffer;
+  switch (code) {
+    case command::kCursorRight:
+      cursorRight();
+      return;
+    case command::kCursorLeft:
+      cursorLeft();
+      return;
+    case command::kWordLeft:
+      wordLeft();
+      return;
+    case command::kWordRight:
+      wordRight();
+      return;
+    case command::kLineStart: {
+      uint16_t oldPosition = line.linePosition;
+      line.linePosition = 0;
+      redraw(oldPosition, oldPosition, line.lineLength);
+      return;
+    }
+    case command::kLineEnd:
+      moveToLineEnd();
+      return;
+    case command::kDeleteLeft: {
+      if (line.lineLength == 0) return;
+      uint16_t oldPosition = line.linePosition;
+      uint16_t oldLength = line.lineLength;
+      if (line.linePosition > 0) --line.linePosition;
+      deleteAt(line.linePosition);
+      redraw(line.linePosition, oldPosition, oldLength);
+      return;
+    }
+    case command::kDeleteUnder: {
+      if (line.linePosition == line.lineLength) return;
+      uint16_t oldLength = line.lineLength;
+      deleteAt(line.linePosition);
+      redraw(line.linePosition, line.linePosition, oldLength);
+      return;
+    }
+    case command::kEraseToEnd: {
+      uint16_t oldLength = line.lineLength;
+      line.lineLength = line.linePosition;
+      line.text[line.lineLength] = 0;
+      redraw(line.linePosition, line.linePosition, oldLength);
+      return;
+    }
+    case command::kEraseLine: {
+      uint16_t oldPosition = line.linePosition;
+      uint16_t oldLength = line.lineLength;
+      line.lineLength = 0;
+      line.linePosition = 0;
+      line.text[0] = 0;
+      redraw(0, oldPosition, oldLength);
+      return;
+    }
+    case command::kTabToStop: {
+      static constexpr uint8_t kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      putIntoLine(kBlanks, 8 - line.linePosition % 8);
+      return;
+    }
+    case command::kToggleInsert:
+      line.insertMode = !line.insertMode;
+      return;
+    case command::kToggleKeyLabels:
+      console.keyLabelsShown = !console.keyLabelsShown;
+      refreshKeyLine();
+      return;
+    case command::kIgnoredKey:
+      return;
+    case command::kEnterKey:
+      enterKey();
+      return;
+    case command::kBreakKey:
+      abandonEntry();
+      breakExit();
+    default:
+      if (code >= command::kFirstFunctionKey && code <= command::kLastFunctionKey) return;
+      consoleBell();
+      return;
+  }
+}
+
+// Takes the next keystroke: a byte of redirected standard input, or a key.
+EditKey takeKeystroke() {
+  const bool showsCursor = !bothRedirected();
+  if (showsCursor) showCursor(lineBuffer.insertMode ? CursorShape::Insert : CursorShape::Normal);
+  uint8_t character;
+  if (console.stdinRedirected) {
+    int byte = platform().readStdinByte();
+    if (byte < 0) {
+      // Input ended inside an entry: what is still pending is dropped.
+      lineBuffer.pendingCount = 0;
+      abandonEntry();
+      raiseRuntimeError(error::kInputPastEnd);
+    }
+    character = static_cast<uint8_t>(byte);
+  } else {
+    Keystroke key = platform().readKey();
+    bool extendedPrefix = frame.enhancedKeyboard && (key.character == 0xE0 || key.character == 0xF0);
+    if (key.character == 0 && key.scanCode == 0) {
+      if (showsCursor) hideCursor();
+      return EditKey{true, command::kBreakKey};  // Ctrl-Break
+    }
+    if (key.character == 0 || (extendedPrefix && key.scanCode != 0)) {
+      if (showsCursor) hideCursor();
+      return EditKey{true, commandForScanCode(key.scanCode)};
+    }
+    character = key.character;
+  }
+  if (showsCursor) hideCursor();
+  if (character < 0x20 && kControlCharacterTable[character] != kStaysCharacter) {
+    return EditKey{true, static_cast<uint8_t>(kControlCharacterTable[character])};
+  }
+  return EditKey{false, character};
+}
+
+}  // namespace
+
+const uint8_t* readLine(uint16_t& length) {
+  LineBuffer& line = lineBuffer;
+  // Step 1: an empty line in overwrite mode.
+  line = LineBuffer{};
+  platform().beginLineEntry();
+  // Step 2: a prompt that ended in the last column puts the entry on the next row.
+  settleWrap();
+  // Step 3: the cursor shows only while a key is awaited.
+  if (!bothRedirected()) hideCursor();
+  // Step 4: keys until the entry is done. Characters typed ahead (and every
+  // character of redirected input) collect in pendingKeys and go into the
+  // line together with one redraw.
+  while (!line.entryDone) {
+    if (!console.stdinRedirected && !platform().keyWaiting()) putPendingKeys();
+    EditKey key = takeKeystroke();
+    if (!key.isCommand) {
+      if (line.pendingCount == sizeof line.pendingKeys) putPendingKeys();
+      line.pendingKeys[line.pendingCount++] = key.code;
+      continue;
+    }
+    putPendingKeys();
+    if (switchesInsertOff(key.code)) line.insertMode = false;
+    carryOut(key.code);
+  }
+  // Step 5: the cursor is hidden again, as during output.
+  if (!bothRedirected()) hideCursor();
+  platform().endLineEntry();
+  length = line.lineLength;
+  return line.text;
+}
+
+}  // namespace rangsum

@@ -1,0 +1,489 @@
+// Numeric text parsing: one numeric item of an input response.
+//
+// The steps, in the order they run:
+//   1. skipBlanks; "&" starts a radix number, anything else a decimal one.
+//   2. scanInteger and scanDecimal read the decimal text in one pass through
+//      one character reader that steps over SPACE, TAB, LF and CR; or
+//      scanRadix reads a hexadecimal or octal number, skipping nothing.
+//      The decimal mantissa (19 significant digits, further digits dropped)
+//      is scaled by its power of ten in Extended precision, tested against
+//      the overflow threshold and rounded once to a Double.
+//   3. The type suffix (& % # ! @) is checked, and a radix number takes its
+//      16-bit form.
+//   4. The value is converted to the target type.
+//   5. skipBlanks again; the next character is the item delimiter.
+//
+// Nothing is allocated and nothing is kept from one call to the next.
+#include "input/parse_number.h"
+
+#include <bit>
+#include <cstddef>
+
+#include "frame/frame.h"
+#include "output/extended.h"
+#include "output/power_of_ten.h"
+#include "platform/x87_unit.h"
+
+namespace rangsum {
+namespace {
+
+// A number is read within this many characters from its first one; the end
+// of the window acts like the end of the text.
+constexpr uint32_t kMaxScanLength = 255;
+// Significant digits that make up the decimal mantissa.
+constexpr int kMantissaDigitLimit = 19;
+// The largest value a written exponent reaches; further digits change nothing.
+constexpr int32_t kExponentLimit = 32767;
+// The power of ten applied to the mantissa is held within these limits: below
+// them every mantissa rounds to 0, above them every mantissa overflows.
+constexpr int32_t kMinimumScale = -346;
+constexpr int32_t kMaximumScale = 314;
+// 2^1024 - 2^970, the midpoint between the largest finite Double and 2^1024:
+// an Extended at or above it rounds to infinity as a Double.
+constexpr Extended kOverflowThreshold{0xFFFFFFFFFFFFFC00u, kExtendedBias + 1023};
+
+constexpr uint64_t kPowersOfTen[20] = {
+    1u,
+    10u,
+    100u,
+    1000u,
+    10000u,
+    100000u,
+    1000000u,
+    10000000u,
+    100000000u,
+    1000000000u,
+    10000000000u,
+    100000000000u,
+    1000000000000u,
+    10000000000000u,
+    100000000000000u,
+    1000000000000000u,
+    10000000000000000u,
+    100000000000000000u,
+    1000000000000000000u,
+    10000000000000000000u,
+};
+
+constexpr uint64_t kInt64Magnitude = uint64_t{1} << 63;  // |INT64_MIN|
+constexpr uint32_t kInt32Magnitude = uint32_t{1} << 31;  // |INT32_MIN|
+
+// Character classes, one table entry per 8-bit character.
+enum CharacterClass : uint8_t {
+  kDigit = 1,        // "0" to "9"
+  kItemBlank = 2,    // SPACE, TAB, LF: skipped before an item and before its delimiter
+  kNumberBlank = 4,  // the same and CR: ignored inside a decimal number
+  kLowerCase = 8,    // "a" to "z", compared upper-cased
+};
+
+constexpr struct CharacterTable {
+  uint8_t classes[256] = {};
+  constexpr CharacterTable() {
+    for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
+    for (int c = 'a'; c <= 'z'; ++c) classes[c] = kLowerCase;
+    classes[static_cast<int>(' ')] = kItemBlank | kNumberBlank;
+    classes[static_cast<int>('\t')] = kItemBlank | kNumberBlank;
+    classes[static_cast<int>('\n')] = kItemBlank | kNumberBlank;
+    classes[static_cast<int>('\r')] = kNumberBlank;
+  }
+} kCharacters;
+
+bool hasClass(uint8_t c, CharacterClass wanted) { return (kCharacters.classes[c] & wanted) != 0; }
+bool isDecimalDigit(uint8_t c) { return hasClass(c, kDigit); }
+uint8_t upperCase(uint8_t c) { return hasClass(c, kLowerCase) ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
+
+uint32_t skipBlanks(const uint8_t* text, uint32_t position) {
+  while (hasClass(text[position], kItemBlank)) ++position;
+  return position;
+}
+
+// The integer view of the text: its 32-bit value, whether it is written as a
+// whole number that fits 32 bits, and whether it fits 16 bits.
+struct IntegerReading {
+  int32_t value = 0;
+  bool isInteger = false;
+  bool fitsShort = false;
+};
+
+// What one scan found, decimal or radix.
+struct Reading {
+  IntegerReading integer;
+  double real = 0.0;        // the Double of the reading, when it did not overflow
+  bool overflow = false;    // the decimal value lies at or above the threshold
+  // What the "@" test needs of a decimal reading, kept for it alone.
+  bool exponentLetter = false;
+  bool negative = false;
+  uint32_t fractionDigits = 0;  // digits written after the point
+  uint64_t mantissa = 0;        // M padded to 19 digits; 0 without a significant digit
+  int32_t pointExponent = 0;    // i
+  bool radix = false;
+  uint32_t position = 0;     // where the number stopped
+};
+
+// The character reader of the decimal scans. peek() steps over the blanks in
+// front of the next character and gives it upper-cased, or 0 at the end of
+// the text or of the window; take() consumes the character that peek() gave.
+// It never moves past the NUL that ends the text.
+struct DecimalReader {
+  const uint8_t* text;
+  uint32_t position;
+  uint32_t limit;
+
+  uint8_t peek() {
+    while (position < limit && hasClass(text[position], kNumberBlank)) ++position;
+    return position < limit ? upperCase(text[position]) : 0;
+  }
+  void take() { ++position; }
+};
+
+// M as an Extended: exact, so the same on either engine; built directly, as
+// the significand shifted up to its leading bit.
+Extended exactExtended(uint64_t m) {
+  const int shift = std::countl_zero(m);
+  return Extended{m << shift, static_cast<uint16_t>(kExtendedBias + 63 - shift)};
+}
+
+bool atOrAboveOverflowThreshold(Extended v) {
+  int exponent = v.biasedExponent();
+  int threshold = kOverflowThreshold.biasedExponent();
+  return exponent > threshold || (exponent == threshold && v.significand >= kOverflowThreshold.significand);
+}
+
+// The mantissa as it is read: M and the decimal exponent i of 0.d1d2... x 10^i.
+struct Mantissa {
+  uint64_t digits = 0;        // the significant digits taken so far
+  int taken = 0;              // how many; 0 until the first significant digit
+  int32_t pointExponent = 0;  // i
+
+  // A digit in front of the point: every significant one raises i, also
+  // those after the 19th, which are read and dropped (not rounded).
+  void wholeDigit(uint32_t digit) {
+    if (taken == 0 && digit == 0) return;  // a leading zero is not significant
+    ++pointExponent;
+    if (taken < kMantissaDigitLimit) {
+      digits = digits * 10 + digit;
+      ++taken;
+    }
+  }
+  // A digit behind the point: a zero before the first significant digit
+  // lowers i; the others only add to M, up to 19 of them.
+  void fractionDigit(uint32_t digit) {
+    if (taken == 0 && digit == 0) {
+      --pointExponent;
+    } else if (taken < kMantissaDigitLimit) {
+      digits = digits * 10 + digit;
+      ++taken;
+    }
+  }
+};
+
+// scanInteger and scanDecimal, sharing one pass over the text: both read the
+// same characters, and the number stops where the decimal scan stops.
+void scanDecimal(DecimalReader& reader, Reading& out) {
+  bool sign = false;
+  bool negative = false;
+  uint8_t c = reader.peek();
+  if (c == '+' || c == '-') {
+    sign = true;
+    negative = c == '-';
+    reader.take();
+    c = reader.peek();
+  }
+
+  // Mantissa: digits, the decimal point, digits. A second point ends the
+  // number and stays when a digit came before it; without a digit it is
+  // consumed and ends the mantissa.
+  Mantissa mantissa;
+  bool anyDigit = false;
+  bool point = false;
+  bool ended = false;
+  uint32_t fractionDigits = 0;  // digits written after the point
+  while (isDecimalDigit(c)) {
+    anyDigit = true;
+    mantissa.wholeDigit(c - '0');
+    reader.take();
+    c = reader.peek();
+  }
+  if (c == '.') {
+    point = true;
+    reader.take();
+    c = reader.peek();
+    while (isDecimalDigit(c)) {
+      anyDigit = true;
+      ++fractionDigits;
+      mantissa.fractionDigit(c - '0');
+      reader.take();
+      c = reader.peek();
+    }
+    if (c == '.') {
+      if (anyDigit) {
+        ended = true;
+      } else {
+        reader.take();
+        c = reader.peek();
+      }
+    }
+  }
+
+  // Exponent: "E" or "D", an optional sign, digits; it stays at 32767 once
+  // it would pass it. No digits means 0.
+  bool exponentLetter = false;
+  int32_t exponent = 0;
+  if (!ended && (c == 'E' || c == 'D')) {
+    exponentLetter = true;
+    reader.take();
+    c = reader.peek();
+    bool exponentNegative = false;
+    if (c == '+' || c == '-') {
+      exponentNegative = c == '-';
+      reader.take();
+      c = reader.peek();
+    }
+    while (isDecimalDigit(c)) {
+      exponent = exponent * 10 + (c - '0');
+      if (exponent > kExponentLimit) exponent = kExponentLimit;
+      reader.take();
+      c = reader.peek();
+    }
+    if (exponentNegative) exponent = -exponent;
+  }
+  out.position = reader.position;
+
+  // Nothing read (no sign, digit, point or letter): the value 0 and the
+  // integer 0. Blanks stepped over do not count.
+  if (!sign && !anyDigit && !point && !exponentLetter) {
+    out.integer = IntegerReading{0, true, true};
+    out.real = 0.0;
+    return;
+  }
+
+  // scanInteger: the digits alone, when there are no point and no letter. A
+  // digit that would carry them past 2^32 - 1 makes them no integer; so does
+  // a value outside the signed 32-bit range once the sign is applied. With
+  // at most 10 significant digits all of them are in M.
+  if (anyDigit && !point && !exponentLetter && mantissa.pointExponent <= 10 && mantissa.digits <= UINT32_MAX) {
+    const uint32_t whole = static_cast<uint32_t>(mantissa.digits);
+    if (whole <= (negative ? kInt32Magnitude : kInt32Magnitude - 1)) {
+      IntegerReading& integer = out.integer;
+      integer.isInteger = true;
+      integer.value = negative ? static_cast<int32_t>(0u - whole) : static_cast<int32_t>(whole);
+      integer.fitsShort = integer.value >= -32768 && integer.value <= 32767;
+    }
+  }
+
+  out.exponentLetter = exponentLetter;
+  out.negative = negative;
+  out.fractionDigits = fractionDigits;
+  if (mantissa.taken == 0) {
+    // No significant digit: +0, whatever the sign and the exponent.
+    out.real = 0.0;
+    return;
+  }
+
+  const uint64_t m = mantissa.digits * kPowersOfTen[kMantissaDigitLimit - mantissa.taken];  // padded to 19 digits
+  const int32_t i = mantissa.pointExponent;
+  out.mantissa = m;
+  out.pointExponent = i;
+
+  if (out.integer.isInteger) {
+    // A whole number below 2^32: the scaling below, whose error stays under
+    // 2^-61 of the value, lands within half a Double unit of the integer and
+    // rounds to it; take the integer directly.
+    out.real = out.integer.value;
+    return;
+  }
+
+  int32_t scale = exponent + i - kMantissaDigitLimit;
+  if (scale < kMinimumScale) scale = kMinimumScale;
+  if (scale > kMaximumScale) scale = kMaximumScale;
+  const int32_t savedPrecision = enterScalingPrecision();
+  const Extended v = scaleByPowerOfTen(exactExtended(m), scale);
+  out.overflow = atOrAboveOverflowThreshold(v);
+  // The one rounding to Double, subnormals included; the overflow itself is
+  // raised later, once the setting is back.
+  const double magnitude = out.overflow ? 0.0 : extendedToDouble(v);
+  leaveScalingPrecision(savedPrecision);
+  out.real = negative ? -magnitude : magnitude;
+}
+
+// scanRadix after the prefix, from `position`: no blanks are skipped.
+//
+// A digit that would carry the value past 32 bits is consumed, applied in
+// 32 bits like every other digit (the pattern wraps), and ends the number;
+// the reading is then not an integer, and its value for a Double or Single
+// target is that 32-bit pattern taken as a signed number, the same rule as
+// for every radix reading.
+void scanRadix(const uint8_t* text, uint32_t position, uint32_t limit, uint32_t radix, Reading& out) {
+  auto at = [&](uint32_t p) -> uint8_t { return p < limit ? upperCase(text[p]) : 0; };
+  out.radix = true;
+  bool negative = false;
+  uint8_t c = at(position);
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = at(++position);
+  }
+  uint32_t value = 0;
+  bool digits = false;
+  bool carried = false;
+  for (;;) {
+    uint32_t digit;
+    if (isDecimalDigit(c)) {
+      digit = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      break;
+    }
+    if (digit >= radix) break;
+    digits = true;
+    carried = value > (UINT32_MAX - digit) / radix;
+    value = value * radix + digit;  // 32-bit arithmetic
+    c = at(++position);
+    if (carried) break;
+  }
+  if (negative) value = 0u - value;
+  int32_t signedValue = static_cast<int32_t>(value);
+  out.position = position;
+  out.integer.value = signedValue;
+  out.integer.isInteger = digits && !carried && (negative ? signedValue <= 0 : signedValue >= 0);
+  out.integer.fitsShort = out.integer.isInteger && signedValue >= -32768 && signedValue <= 32767;
+  out.real = signedValue;
+}
+
+// fourPlaceExact, for "@": no exponent letter, at most four digits written
+// after the point, and the value times 10^4 within the signed 64-bit range.
+// With at most four places and at most 15 digits in front of the point every
+// digit is in M, and value x 10^4 = M / 10^(15 - i) exactly.
+//
+// A radix number is a whole number of at most 32 bits, with no exponent and
+// no fraction, so it always meets the test: "@" is accepted after it.
+bool fourPlaceExact(const Reading& reading) {
+  if (reading.radix) return true;
+  if (reading.exponentLetter || reading.fractionDigits > 4) return false;
+  if (reading.mantissa == 0) return true;
+  if (reading.pointExponent > 15) return false;
+  const uint64_t scaled = reading.mantissa / kPowersOfTen[15 - reading.pointExponent];
+  return scaled <= (reading.negative ? kInt64Magnitude : kInt64Magnitude - 1);
+}
+
+// The result put together in two 64-bit words, so that it leaves in
+// registers rather than through partial stores into memory.
+struct PackedResult {
+  uint64_t value;
+  uint64_t rest;
+};
+static_assert(sizeof(ParsedNumber) == sizeof(PackedResult));
+static_assert(offsetof(ParsedNumber, position) == 8 && offsetof(ParsedNumber, delimiter) == 10);
+static_assert(std::endian::native == std::endian::little);
+
+ParsedNumber packResult(uint64_t valueBits, uint16_t position, uint8_t delimiter) {
+  return std::bit_cast<ParsedNumber>(PackedResult{valueBits, position | uint64_t{delimiter} << 16});
+}
+
+// Round to nearest, ties to even, into the 16-bit range; Overflow outside it.
+int16_t roundToInteger(double value) {
+  if (!(value > -32769.0 && value < 32768.0)) raiseRuntimeError(error::kOverflow);
+  // Within this range floor and the difference are exact.
+  double floor = static_cast<double>(static_cast<int32_t>(value));
+  if (floor > value) floor -= 1.0;
+  double rest = value - floor;
+  int32_t result = static_cast<int32_t>(floor);
+  if (rest > 0.5 || (rest == 0.5 && (result & 1) != 0)) ++result;
+  if (result < -32768 || result > 32767) raiseRuntimeError(error::kOverflow);
+  return static_cast<int16_t>(result);
+}
+
+}  // namespace
+
+ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType target) {
+  // Steps 1 and 2: blanks in front of the item; "&" chooses a radix number.
+  uint32_t start = skipBlanks(response, position);
+  uint32_t limit = start + kMaxScanLength;
+  Reading reading;
+  if (response[start] == '&') {
+    uint32_t next = start + 1;
+    uint8_t letter = next < limit ? upperCase(response[next]) : 0;
+    uint32_t radix = 8;
+    if (letter == 'H') {
+      radix = 16;
+      ++next;
+    } else if (letter == 'O') {
+      ++next;
+    }
+    scanRadix(response, next, limit, radix, reading);
+  } else {
+    DecimalReader reader{response, start, limit};
+    scanDecimal(reader, reading);
+  }
+
+  // Step 3: the suffix right where the number stopped (a decimal scan has
+  // already stepped over the blanks in front of it).
+  uint32_t at = reading.position;
+  uint8_t suffix = at < limit ? response[at] : 0;
+  IntegerReading& integer = reading.integer;
+  if (suffix == '&') {
+    if (!integer.isInteger) raiseRuntimeError(error::kTypeMismatch);
+    ++at;
+    integer.fitsShort = false;
+  } else {
+    // A radix number of 0..65535 read as an integer (with digits, then)
+    // counts by its lower 16 bits, signed.
+    if (reading.radix && integer.isInteger && integer.value >= 0 && integer.value <= 65535) {
+      integer.value = static_cast<int16_t>(static_cast<uint16_t>(integer.value));
+      integer.fitsShort = true;
+      reading.real = integer.value;
+    }
+    switch (suffix) {
+      case '#':
+      case '!':
+        ++at;
+        break;
+      case '%':
+        if (!integer.fitsShort) raiseRuntimeError(error::kTypeMismatch);
+        ++at;
+        break;
+      case '@':
+        if (!fourPlaceExact(reading)) raiseRuntimeError(error::kTypeMismatch);
+        ++at;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Step 4: the value in the target's form, as the bits of the value field.
+  uint64_t valueBits;
+  switch (target) {
+    case ValueType::Integer: {
+      int16_t value;
+      if (integer.fitsShort) {
+        value = static_cast<int16_t>(integer.value);
+      } else {
+        if (reading.overflow) raiseRuntimeError(error::kOverflow);
+        value = roundToInteger(reading.real);
+      }
+      valueBits = static_cast<uint16_t>(value);
+      break;
+    }
+    case ValueType::Single: {
+      if (reading.overflow) raiseRuntimeError(error::kOverflow);
+      float value;
+      if (!doubleToSingle(reading.real, value)) raiseRuntimeError(error::kOverflow);
+      valueBits = std::bit_cast<uint32_t>(value);
+      break;
+    }
+    default:
+      if (reading.overflow) raiseRuntimeError(error::kOverflow);
+      valueBits = std::bit_cast<uint64_t>(reading.real);
+      break;
+  }
+
+  // Step 5: the delimiter, upper-cased; the position moves past it, except
+  // at the end of the text, where it stays on the NUL.
+  at = skipBlanks(response, at);
+  const uint8_t delimiter = upperCase(response[at]);
+  if (delimiter != 0) ++at;
+  return packResult(valueBits, static_cast<uint16_t>(at), delimiter);
+}
+
+}  // namespace rangsum

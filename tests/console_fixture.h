@@ -1,0 +1,39 @@
+// A console on the in-memory platform, taken over as initConsole finds it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/console.h"
+#include "platform/memory_platform.h"
+
+namespace rangsum::testing {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  // Takes over the display as it is now set up in `platform.display`.
+  void start(bool stdoutRedirected = false, bool stdinRedirected = false) {
+    const DisplayState& shown = platform.display;
+    if (shown.columns != platform.page.columns() || shown.rows != platform.page.rows())
+      platform.page.reset(shown.columns, shown.rows);
+    initConsole(platform);
+    console.stdoutRedirected = stdoutRedirected;
+    console.stdinRedirected = stdinRedirected;
+  }
+  void write(const std::string& text) {
+    for (unsigned char c : text) writeChar(c);
+  }
+  void writeRun(const std::string& text) {
+    writeText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+  }
+  void at(uint8_t row, uint8_t column) { setScreenPosition(row, column); }
+  void expectPosition(int row, int column) {
+    EXPECT_EQ(console.cursorRow, row);
+    EXPECT_EQ(console.cursorColumn, column);
+  }
+
+  MemoryPlatform platform;
+};
+
+}  // namespace rangsum::testing

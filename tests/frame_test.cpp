@@ -1,0 +1,242 @@
+#include "frame/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "output/console.h"
+#include "output/extended.h"
+#include "platform/memory_platform.h"
+
+namespace rangsum::testing {
+namespace {
+
+// Runs `body` as the main routine of a whole run on the in-memory platform.
+std::function<void()> routine;
+
+class FrameTest : public ::testing::Test {
+ protected:
+  int run(std::function<void()> body) {
+    routine = std::move(body);
+    try {
+      programStart(platform, [] {
+        setModuleName("RANGSUM ");
+        routine();
+      });
+    } catch (const ProgramExit& exit) {
+      return exit.code;
+    }
+    ADD_FAILURE() << "programStart returned";
+    return -1;
+  }
+  void redirectOutput() { platform.stdoutIsConsole = false; }
+  void redirectInput() { platform.stdinIsConsole = false; }
+  void write(const std::string& text) {
+    writeText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+  }
+
+  MemoryPlatform platform;
+};
+
+TEST_F(FrameTest, OrderlyEndWritesNothingAndExitsWithZero) {
+  redirectOutput();
+  EXPECT_EQ(run([] {}), 0);
+  EXPECT_EQ(platform.stdoutBytes, "");
+  EXPECT_TRUE(platform.pauses.empty());
+}
+
+TEST_F(FrameTest, ErrorLineOnRedirectedOutputHasNoKeyWait) {
+  redirectOutput();
+  const int code = run([this] {
+    write(" 1  2 ");
+    enterCallSite(0x00B8);
+    raiseRuntimeError(error::kOverflow);
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(platform.stdoutBytes, " 1  2 \r\nOverflow in module RANGSUM  at address 1F3A:00B8\r\n");
+  EXPECT_EQ(platform.keysRead, 0);
+}
+
+TEST_F(FrameTest, ErrorWithoutATextIsUnprintable) {
+  redirectOutput();
+  redirectInput();
+  EXPECT_EQ(run([] { raiseRuntimeError(error::kInputPastEnd); }), 255);
+  EXPECT_EQ(platform.stdoutBytes, "\r\nUnprintable error in module RANGSUM  at address 1F3A:0000\r\n");
+}
+
+TEST_F(FrameTest, KeyWaitIsSkippedWhenEitherStreamIsRedirected) {
+  struct Case {
+    bool inputRedirected, outputRedirected;
+    bool waits;
+  };
+  for (Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}, Case{true, true, false}}) {
+    MemoryPlatform fresh;
+    platform = fresh;
+    platform.stdinIsConsole = !c.inputRedirected;
+    platform.stdoutIsConsole = !c.outputRedirected;
+    platform.pressKeyLater('x');
+    EXPECT_EQ(run([] {
+                clearScreen();
+                raiseRuntimeError(error::kOverflow);
+              }),
+              255);
+    EXPECT_EQ(platform.keysRead, c.waits ? 1 : 0) << c.inputRedirected << c.outputRedirected;
+  }
+}
+
+TEST_F(FrameTest, ErrorOnTheScreenEndsTheLineThenWaitsForAKey) {
+  platform.pressKeyLater(0, 0x3B);  // an extended key answers the key wait
+  const int code = run([this] {
+    clearScreen();
+    write(" 1  2  3 ");
+    raiseRuntimeError(error::kOverflow);
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(platform.trimmedRow(1), " 1  2  3");
+  EXPECT_EQ(platform.trimmedRow(2), "Overflow in module RANGSUM  at address 1F3A:0000");
+  EXPECT_EQ(platform.trimmedRow(3), "");
+  EXPECT_EQ(platform.trimmedRow(4), "Hit any key to return to system");
+  EXPECT_EQ(console.cursorRow, 5) << "the shell continues below the text";
+  EXPECT_EQ(console.cursorColumn, 1);
+  EXPECT_EQ(platform.keysRead, 1);
+  EXPECT_EQ(platform.pauses.size(), 1u);
+  EXPECT_GE(platform.keyboardFlushes, 2);
+  EXPECT_TRUE(platform.page.cursorVisible);
+}
+
+TEST_F(FrameTest, ErrorAtColumnOneLeavesAnEmptyLine) {
+  redirectOutput();
+  run([] { raiseRuntimeError(error::kOverflow); });
+  EXPECT_EQ(platform.stdoutBytes.substr(0, 4), "\r\nOv");
+  platform = MemoryPlatform{};
+  platform.pressKeyLater('a');
+  run([this] {
+    clearScreen();
+    write("x\r");
+    raiseRuntimeError(error::kOverflow);
+  });
+  EXPECT_EQ(platform.trimmedRow(1), "x");
+  EXPECT_EQ(platform.trimmedRow(2), "");
+  EXPECT_EQ(platform.trimmedRow(3).substr(0, 8), "Overflow");
+}
+
+TEST_F(FrameTest, ErrorLineThatWrapsAtFortyColumnsKeepsTheCursorBelowIt) {
+  platform.display.columns = 40;
+  platform.page.reset(40, 25);
+  platform.pressKeyLater('a');
+  run([] {
+    clearScreen();
+    raiseRuntimeError(error::kOverflow);
+  });
+  EXPECT_EQ(platform.trimmedRow(2), "Overflow in module RANGSUM  at address 1");
+  EXPECT_EQ(platform.trimmedRow(3), "F3A:0000");
+  EXPECT_EQ(platform.trimmedRow(5), "Hit any key to return to system");
+  EXPECT_EQ(console.cursorRow, 6);
+}
+
+TEST_F(FrameTest, BreakShowsBreakThenWaitsAndExitsWithZero) {
+  platform.pressKeyLater('k');
+  const int code = run([this] {
+    clearScreen();
+    write("PROMPT: 12");
+    breakExit();
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(platform.trimmedRow(1), "PROMPT: 12*Break*");
+  EXPECT_EQ(platform.trimmedRow(2), "Hit any key to return to system");
+  EXPECT_EQ(platform.keysRead, 1);
+}
+
+TEST_F(FrameTest, BreakOnRedirectedOutput) {
+  redirectOutput();
+  EXPECT_EQ(run([this] {
+              write("A: 1");
+              breakExit();
+            }),
+            0);
+  EXPECT_EQ(platform.stdoutBytes, "A: 1*Break*");
+}
+
+TEST_F(FrameTest, ConversionErrorsAreCaughtOnlyWhileTheHookIsSet) {
+  redirectOutput();
+  static uint16_t caught;
+  const int code = run([] {
+    caught = catchRuntimeError([](void*) { raiseRuntimeError(error::kTypeMismatch); }, nullptr);
+    EXPECT_EQ(catchRuntimeError([](void*) {}, nullptr), 0);
+    raiseRuntimeError(error::kOverflow);  // the hook is off again: reported
+  });
+  EXPECT_EQ(caught, error::kTypeMismatch);
+  EXPECT_EQ(code, 255);
+  EXPECT_NE(platform.stdoutBytes.find("Overflow in module"), std::string::npos);
+  EXPECT_EQ(platform.stdoutBytes.find("Type mismatch"), std::string::npos);
+}
+
+TEST_F(FrameTest, No87ChoosesTheSoftwareEngineAndShowsItsText) {
+  struct Case {
+    const char* value;  // null: not set
+    std::string shown;
+    bool software;
+  };
+  const Case cases[] = {
+      {nullptr, "", !hardwareArithmeticAvailable()},
+      {"", "", true},
+      {"   ", "", true},
+      {"Coprocessor off", "Coprocessor off\r\n", true},
+      {"  indented", "indented\r\n", true},
+  };
+  for (const Case& c : cases) {
+    platform = MemoryPlatform{};
+    redirectOutput();
+    if (c.value != nullptr) platform.environment["NO87"] = c.value;
+    platform.environment["no87"] = "the name is case-sensitive";
+    static bool software;
+    run([] {
+      software = selectedArithmeticEngine() == ArithmeticEngine::Software;
+      writeChar('!');
+    });
+    EXPECT_EQ(platform.stdoutBytes, c.shown + "!") << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(software, c.software) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(frame.coprocessorPresent, !c.software);
+  }
+}
+
+TEST_F(FrameTest, FatalStartUpForms) {
+  struct Case {
+    uint16_t number;
+    std::string text;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {message::kOutOfMemory, "Out of memory", 0},
+      {error::kOutOfMemory, "Out of memory", 0},
+      {0x9A04, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required", 255},
+  };
+  for (const Case& c : cases) {
+    platform = MemoryPlatform{};
+    redirectOutput();
+    static uint16_t number;
+    number = c.number;
+    const int code = run([] {
+      frame.running = false;  // as if still starting
+      raiseRuntimeError(number);
+    });
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(platform.stdoutBytes, c.text);
+  }
+}
+
+TEST(MessageTable, LooksUpByExactNumber) {
+  EXPECT_STREQ(lookupMessage(0x1006), "Overflow");
+  EXPECT_STREQ(lookupMessage(0x10FF), "Unprintable error");
+  EXPECT_STREQ(lookupMessage(0x8000), "Redo from start");
+  EXPECT_STREQ(lookupMessage(0x8007), "Hit any key to return to system");
+  EXPECT_STREQ(lookupMessage(0x800D), "*Break*");
+  EXPECT_STREQ(lookupMessage(0x9A0E), "R6014\r\n- control-BREAK encountered\r\n");
+  EXPECT_EQ(lookupMessage(0x103E), nullptr);
+  EXPECT_EQ(lookupMessage(0x1001), nullptr);
+  EXPECT_EQ(lookupMessage(0), nullptr);
+}
+
+}  // namespace
+}  // namespace rangsum::testing

@@ -1,0 +1,3 @@
+# The digit property test compares with exact big-integer decimal values.
+find_package(Threads REQUIRED)
+target_link_libraries(number_format_test PRIVATE gmp Threads::Threads)

@@ -1,0 +1,2 @@
+# The power-of-ten table test recomputes every entry exactly with big numbers.
+target_link_libraries(power_of_ten_test PRIVATE gmpxx gmp)
