@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console_fixture.h"
+#include "number_items.h"
 
 namespace rangsum::testing {
 namespace {
@@ -50,9 +51,9 @@ TEST_F(PrintTest, AnItemThatDoesNotFitStartsTheNextLine) {
     startAt(80, redirected);
     for (double k = 1; k <= 30; ++k) printItem(k, PrintSeparator::Semicolon);
     std::string first;
-    for (int k = 1; k <= 22; ++k) first += " " + std::to_string(k) + " ";
+    for (int k = 1; k <= 22; ++k) first += numberItem(k);
     std::string second;
-    for (int k = 23; k <= 30; ++k) second += " " + std::to_string(k) + " ";
+    for (int k = 23; k <= 30; ++k) second += numberItem(k);
     if (redirected) {
       EXPECT_EQ(stream(), first + "\r\n" + second);
     } else {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "process_runner.h"
+#include "number_items.h"
 
 namespace rangsum::testing {
 namespace {
@@ -49,12 +50,12 @@ TEST(Program, ALongRangeWrapsAtEightyColumns) {
   const ProcessResult result = runProgram("1\r100\r");
   ASSERT_EQ(result.exitCode, 0);
   std::string line = " 1 ";
-  for (int k = 2; k <= 22; ++k) line += " " + std::to_string(k) + " ";
+  for (int k = 2; k <= 22; ++k) line += numberItem(k);
   ASSERT_EQ(line.size(), 79u);  // 1 to 22 fill the first line up to column 79
   std::string expected = dialogue("1", "100") + line + "\r\n";
   std::string current;
   for (int k = 23; k <= 100; ++k) {
-    const std::string item = " " + std::to_string(k) + " ";
+    const std::string item = numberItem(k);
     if (current.size() + item.size() > 80) {
       expected += current + "\r\n";
       current.clear();

@@ -10,6 +10,7 @@
 
 #include "process_runner.h"
 #include "tmux_harness.h"
+#include "number_items.h"
 
 namespace rangsum::testing {
 namespace {
@@ -30,9 +31,7 @@ std::string sizeName(const Size& size) { return std::to_string(size.columns) + "
 std::vector<std::string> countLines(int first, int last, int width) {
   std::vector<std::string> lines(1);
   for (int k = first; k <= last; ++k) {
-    std::string item(k < 0 ? 0 : 1, ' ');
-    item += std::to_string(k);
-    item += ' ';
+    const std::string item = numberItem(k);
     if (lines.back().size() + item.size() > static_cast<size_t>(width) && !lines.back().empty()) lines.emplace_back();
     lines.back() += item;
   }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal_glyphs.h"
@@ -160,7 +161,7 @@ class SystemPlatform final : public Platform {
       const size_t length = renderer_.renderFinal();
       terminal::restore(renderer_.frameBytes(), length);
     }
-    std::_Exit(code);
+    std::_Exit(reportLostOutput(code));
   }
 
  protected:
@@ -189,6 +190,28 @@ class SystemPlatform final : public Platform {
   // No keyboard to read (no terminal, or it has gone away): every read gives
   // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
   static Keystroke noKeyboard() { return Keystroke{0, 0}; }
+
+  // A run whose standard output lost bytes does not end as a success: exit
+  // code 0 becomes 1 (an error's 255 stays), and the failure is named on
+  // standard error, unless it was only the reader closing its pipe, which
+  // is how `rangsum | head` ends and needs no message.
+  int reportLostOutput(int code) const {
+    if (stdoutErrno_ == 0) return code;
+    if (stdoutErrno_ != EPIPE) {
+      static constexpr char kPrefix[] = "rangsum: write error on standard output: ";
+      char line[256];
+      size_t length = sizeof kPrefix - 1;
+      std::memcpy(line, kPrefix, length);
+      const char* reason = std::strerror(stdoutErrno_);
+      const size_t reasonLength = std::min(std::strlen(reason), sizeof line - length - 1);
+      std::memcpy(line + length, reason, reasonLength);
+      length += reasonLength;
+      line[length++] = '\n';
+      const ssize_t ignored = ::write(2, line, length);
+      (void)ignored;
+    }
+    return code == 0 ? 1 : code;
+  }
 
   // Reads what the terminal has ready into the decoder, as much as its queue
   // takes. False when the terminal has gone away.

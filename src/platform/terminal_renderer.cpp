@@ -166,6 +166,11 @@ void TerminalRenderer::emitScrolls() {
     const int height = bottom - top + 1;
     const int count = scrolls_[i].count;
     if (top < 1 || bottom > rows || height < 2 || count >= height) continue;
+    // Scrolling rows this renderer never drew saves nothing.
+    bool anyKnown = false;
+    for (int row = top + count; row <= bottom && !anyKnown; ++row)
+      for (int column = 1; column <= columns && !anyKnown; ++column) anyKnown = shown_[row - 1][column - 1].known;
+    if (!anyKnown) continue;
     emit("\x1b[");
     emitNumber(top);
     emit(";");

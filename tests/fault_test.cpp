@@ -1,0 +1,159 @@
+// The real program under faults of its standard streams: an output device
+// that is full, an output pipe whose reader goes away, input that stops in
+// the middle of an entry, and input of arbitrary bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "fault_runner.h"
+#include "process_runner.h"
+
+namespace rangsum::testing {
+namespace {
+
+const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
+const std::string kSecond = "IKINCI SAYIYI GIRIN      : ";
+const std::string kFullDeviceLine = "rangsum: write error on standard output: No space left on device\n";
+
+std::string show(const std::string& bytes) { return ::testing::PrintToString(bytes); }
+
+// Writes to a full device fail, the run goes on to its usual end, and the
+// lost output turns a success into exit code 1 with one line on standard
+// error. An error's 255 stays.
+TEST(FullOutputDevice, RunEndsAsUsualButDoesNotReportSuccess) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"orderly end", "1\r3\r", 1},
+      {"rejected entry, then an orderly end", "12X\r1\r2\r", 1},
+      {"break key", "12\x03", 1},
+      {"overflow of the total", "1E308\r1E308\r", 255},
+      {"input ended in an entry", "1\r", 255},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.stdoutPath = "/dev/full";
+    const ProcessResult result = runProgram(c.input, options);
+    EXPECT_FALSE(result.stopped) << c.what;
+    EXPECT_EQ(result.signal, 0) << c.what;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(result.errors, kFullDeviceLine) << c.what;
+  }
+}
+
+// `rangsum < in | head -c N` on a long count: the program outlives its
+// reader without dying of SIGPIPE, finishes the count, and does not report
+// success; a closed pipe is no error worth a line of its own.
+TEST(ClosedOutputPipe, RunCompletesWithoutSignalOrMessage) {
+  const std::string input = "1\r100000\r";
+  struct Case {
+    size_t bytesBeforeClose;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {0, 1},         // closed before the first write
+      {20, 1},        // inside the first prompt
+      {300000, 1},    // in the middle of the count
+      {SIZE_MAX, 0},  // read to the end: nothing lost
+  };
+  for (const Case& c : cases) {
+    ClosedPipeOptions options;
+    options.bytesBeforeClose = c.bytesBeforeClose;
+    const ProcessResult result = runWithClosedPipe(input, options);
+    const std::string label = "closed after " + std::to_string(c.bytesBeforeClose) + " bytes";
+    EXPECT_FALSE(result.stopped) << label;
+    EXPECT_EQ(result.signal, 0) << label;
+    EXPECT_EQ(result.exitCode, c.exitCode) << label;
+    EXPECT_EQ(result.errors, "") << label;
+    EXPECT_EQ(result.output.substr(0, 20), kFirst.substr(0, std::min<size_t>(20, c.bytesBeforeClose))) << label;
+    if (c.bytesBeforeClose == SIZE_MAX) {
+      EXPECT_EQ(endingOf(result.output), Ending::Total);
+    }
+  }
+}
+
+// A valid session of two entries cut after every byte: up to the first
+// carriage return the first entry is abandoned, up to the second the second
+// one; after it the run is complete. No cut hangs or crashes.
+TEST(CutInput, EveryOffsetOfATwoEntrySession) {
+  const std::string session = "-1.5\r\n2.5E1\r\n";
+  const size_t firstEnd = session.find('\r');
+  const size_t secondEnd = session.find('\r', firstEnd + 1);
+  const std::string unprintable = "\r\nUnprintable error in module RANGSUM  at address 1F3A:";
+  // -1.5, -.5, .5, ... 24.5: 27 values.
+  const std::string complete = kFirst + "-1.5\r\n" + kSecond + "2.5E1\r\n";
+  const std::string totalLine = "TOPLAM   : 310.5 \r\n";
+  for (size_t cut = 0; cut <= session.size(); ++cut) {
+    const std::string input = session.substr(0, cut);
+    ProcessOptions options;
+    options.timeoutMs = 5000;
+    const ProcessResult result = runProgram(input, options);
+    ASSERT_FALSE(result.stopped) << show(input);
+    ASSERT_EQ(result.signal, 0) << show(input);
+    if (cut <= firstEnd) {
+      EXPECT_EQ(result.output, kFirst + unprintable + "003B\r\n") << show(input);
+      EXPECT_EQ(result.exitCode, 255) << show(input);
+    } else if (cut <= secondEnd) {
+      EXPECT_EQ(result.output, kFirst + "-1.5\r\n" + kSecond + unprintable + "0061\r\n") << show(input);
+      EXPECT_EQ(result.exitCode, 255) << show(input);
+    } else {
+      EXPECT_EQ(result.output.substr(0, complete.size()), complete) << show(input);
+      EXPECT_TRUE(endsWith(result.output, " 23.5  24.5  \r\n" + totalLine)) << show(input);
+      EXPECT_EQ(result.exitCode, 0) << show(input);
+    }
+  }
+}
+
+// Arbitrary bytes, with the ones that mean most to a terminal or to the
+// editor (NUL, Ctrl-C, Backspace, Tab, Ctrl-Z, Esc, CSI, Del, FFh) and lines
+// longer than the 255 characters an entry holds. Every run ends in one of its
+// four ways with the exit code of that way, or is a count that the test stops
+// once it has written a megabyte.
+TEST(RandomInput, EveryRunEndsInAKnownWay) {
+  std::mt19937 random(20261222);
+  const std::string favoured = std::string("0123456789-+.,EeDd&HhOo%!# \r\r\r\n") + '\0' + "\x08\x09\x1a\x1b\x7f\x9b\xff";
+  // Whole entries now and then, so that runs also reach the count and its
+  // ends, including the counts that never end and overflow.
+  const std::string entries[] = {"1\r", "30\r", "-7.25\r", "1E308\r", "1E308\r1E308\r", "9007199254740992\r", "&H7FFF\r", "\r"};
+  for (int run = 0; run < 120; ++run) {
+    std::string input;
+    const size_t length = random() % 400;
+    while (input.size() < length) {
+      const unsigned pick = random() % 100;
+      if (pick < 2) {
+        input += std::string(256 + random() % 100, static_cast<char>('0' + random() % 10));  // an over-long line
+      } else if (pick < 3) {
+        input += '\x03';  // the break key
+      } else if (pick < 13) {
+        input += entries[random() % std::size(entries)];
+      } else if (pick < 38) {
+        input += static_cast<char>(random() % 256);
+      } else {
+        input += favoured[random() % favoured.size()];
+      }
+    }
+    ProcessOptions options;
+    options.timeoutMs = 5000;
+    options.outputLimit = 1 << 20;
+    const ProcessResult result = runProgram(input, options);
+    ASSERT_TRUE(result.signal == 0 || result.stopped) << "signal " << result.signal << " for " << show(input);
+    if (result.stopped) {
+      ASSERT_GE(result.output.size(), options.outputLimit) << "no end and no output: a hang, for " << show(input);
+      continue;
+    }
+    const Ending ending = endingOf(result.output);
+    ASSERT_NE(ending, Ending::Unknown) << show(input) << " gave " << show(result.output.substr(
+                                                             result.output.size() > 200 ? result.output.size() - 200 : 0));
+    EXPECT_EQ(result.exitCode, exitCodeOf(ending)) << endingName(ending) << " for " << show(input);
+    EXPECT_EQ(result.errors, "") << show(input);
+  }
+}
+
+}  // namespace
+}  // namespace rangsum::testing

@@ -1,0 +1,281 @@
+// Signals that end the program from outside: SIGTERM, SIGHUP and SIGQUIT in
+// the middle of an entry and in the middle of a long count. The process ends
+// by that signal, so that its parent sees how it ended, and a terminal it
+// used is given back as it was found: settings, modes, scroll region, title,
+// colours and a visible cursor. The same holds after input of arbitrary bytes
+// shown on the terminal: none of them acts on it.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fault_runner.h"
+#include "tmux_harness.h"
+
+namespace rangsum::testing {
+namespace {
+
+const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
+
+struct Moment {
+  const char* what;
+  std::string input;
+  bool keepStdinOpen;
+  size_t afterBytes;
+};
+
+// In an entry: the prompt is out and two digits are typed, the program waits
+// for the rest. In a count: a billion values, well under way.
+const Moment kMoments[] = {
+    {"in an entry", "12", true, kFirst.size()},
+    {"in a count", "1\r1E9\r", false, 200000},
+};
+
+TEST(SignalOnRedirectedStreams, EndsTheProcessByThatSignal) {
+  for (int number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const Moment& moment : kMoments) {
+      SignalOptions options;
+      options.signal = number;
+      options.keepStdinOpen = moment.keepStdinOpen;
+      options.afterBytes = moment.afterBytes;
+      const ProcessResult result = runAndSignal(moment.input, options);
+      const std::string label = std::string(strsignal(number)) + " " + moment.what;
+      EXPECT_FALSE(result.stopped) << label;
+      EXPECT_EQ(result.signal, number) << label;
+      EXPECT_EQ(result.output.substr(0, kFirst.size()), kFirst) << label;
+    }
+  }
+}
+
+// --- In a terminal ---------------------------------------------------------
+
+// What of the pane's state a stray control sequence would change.
+constexpr const char* kPaneState =
+    "title=#{pane_title} cursor=#{cursor_flag} insert=#{insert_flag} keypad=#{keypad_flag} "
+    "cursorkeys=#{keypad_cursor_flag} wrap=#{wrap_flag} origin=#{origin_flag} alternate=#{alternate_on} "
+    "region=#{scroll_region_upper}-#{scroll_region_lower} mouse=#{mouse_any_flag}#{mouse_all_flag}"
+    "#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_utf8_flag}";
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The program in a tmux pane, run by a script that records the pane's state
+// before and after it (from inside the pane, where tmux answers for that
+// pane), then prints a mark in the pane's current colours.
+class TerminalRun {
+ public:
+  // Standard input is the terminal, or with redirectStdin a file holding
+  // stdinBytes; standard output is the terminal.
+  explicit TerminalRun(const std::string& stdinBytes = "", bool redirectStdin = false) {
+    char pattern[] = "/tmp/rangsum-signal-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    directory_ = made;
+    std::string invocation = "LC_ALL=C.UTF-8 '" + programPath() + "'";
+    if (redirectStdin) {
+      std::ofstream(file("input"), std::ios::binary) << stdinBytes;
+      invocation += " < " + file("input");
+    }
+    std::ofstream script(file("run.sh"));
+    script << "state() { tmux display-message -p '" << kPaneState << "'; }\n"
+           << "echo $$ > " << file("shell.pid") << "\n"
+           << "state > " << file("before") << "\n"
+           << invocation << "\n"
+           << "s=$?\n"
+           << "sleep 0.3\n"
+           << "state > " << file("after") << "\n"
+           << "printf 'MARK\\n'\n"
+           << "sleep 0.3\n"
+           << "tmux capture-pane -e -p > " << file("capture") << "\n"
+           << "exit $s\n";
+    script.close();
+    session_ = std::make_unique<TmuxSession>(80, 25, "sh " + file("run.sh"));
+  }
+  ~TerminalRun() { std::system(("rm -rf '" + directory_ + "'").c_str()); }
+
+  TmuxSession& session() { return *session_; }
+
+  // The program's process: the child of the script's shell.
+  pid_t programPid() {
+    std::istringstream in(slurp(file("shell.pid")));
+    pid_t shell = 0;
+    in >> shell;
+    DIR* proc = ::opendir("/proc");
+    pid_t found = 0;
+    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
+      const std::string stat = slurp("/proc/" + std::string(entry->d_name) + "/stat");
+      const size_t close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(stat.substr(close + 2));
+      char state;
+      pid_t parent = 0;
+      fields >> state >> parent;
+      if (shell > 0 && parent == shell) found = static_cast<pid_t>(std::atoi(entry->d_name));
+    }
+    if (proc != nullptr) ::closedir(proc);
+    return found;
+  }
+
+  // After the run: the terminal as it was found.
+  void expectTerminalGivenBack(const std::string& label) {
+    EXPECT_EQ(session_->sttyAfter(), session_->sttyBefore()) << label;
+    const std::string before = slurp(file("before"));
+    ASSERT_NE(before, "") << label;
+    EXPECT_EQ(slurp(file("after")), before) << label;
+    // The mark printed after the run carries no colour or attribute.
+    const std::string capture = slurp(file("capture"));
+    const size_t mark = capture.rfind("MARK");
+    ASSERT_NE(mark, std::string::npos) << label;
+    // The capture carries its attributes on from line to line.
+    EXPECT_EQ(attributesAtEnd(capture.substr(0, mark)), "")
+        << label << ": " << ::testing::PrintToString(capture.substr(mark > 200 ? mark - 200 : 0, 200));
+  }
+
+  // The attributes in force at the end of a captured text: the SGR
+  // parameters that are not undone, as text ("" = default colours, plain).
+  static std::string attributesAtEnd(const std::string& line) {
+    std::map<std::string, std::string> active;  // kind -> parameter
+    for (size_t at = 0; (at = line.find("\x1b[", at)) != std::string::npos;) {
+      const size_t end = line.find_first_not_of("0123456789;:", at + 2);
+      if (end == std::string::npos) break;
+      if (line[end] == 'm') {
+        std::istringstream in(line.substr(at + 2, end - at - 2));
+        std::vector<int> numbers;
+        for (std::string part; std::getline(in, part, ';');) numbers.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+        if (numbers.empty()) numbers.push_back(0);
+        for (size_t k = 0; k < numbers.size(); ++k) {
+          const int n = numbers[k];
+          if (n == 0) {
+            active.clear();
+          } else if (n == 39) {
+            active.erase("fg");
+          } else if (n == 49) {
+            active.erase("bg");
+          } else if (n >= 21 && n <= 29) {
+            active.erase("attribute" + std::to_string(n == 22 ? 1 : n - 20));
+            if (n == 22) active.erase("attribute2");
+          } else if (n == 38 || n == 48) {
+            const size_t extra = k + 1 < numbers.size() && numbers[k + 1] == 5 ? 2 : 4;
+            std::string value = std::to_string(n);
+            for (size_t e = 1; e <= extra && k + 1 < numbers.size(); ++e) value += ";" + std::to_string(numbers[++k]);
+            active[n == 38 ? "fg" : "bg"] = value;
+          } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+            active["fg"] = std::to_string(n);
+          } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+            active["bg"] = std::to_string(n);
+          } else {
+            active["attribute" + std::to_string(n)] = std::to_string(n);
+          }
+        }
+      }
+      at = end;
+    }
+    std::string all;
+    for (const auto& [kind, value] : active) all += kind + "=" + value + " ";
+    return all;
+  }
+
+ private:
+  std::string file(const std::string& name) const { return directory_ + "/" + name; }
+  std::string directory_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+class AtTheTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
+  for (int number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (bool inCount : {false, true}) {
+      const std::string label = std::string(strsignal(number)) + (inCount ? " in a count" : " in an entry");
+      TerminalRun run;
+      TmuxSession& session = run.session();
+      ASSERT_TRUE(session.waitForText("BIRINCI SAYIYI GIRIN")) << label << "\n" << session.screenText();
+      if (inCount) {
+        session.sendText("1\r1E9\r");
+        ASSERT_TRUE(session.waitForText("0  ")) << label << "\n" << session.screenText();  // values pass by
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the count
+      } else {
+        session.sendText("12");
+        ASSERT_TRUE(session.waitForText(": 12")) << label << "\n" << session.screenText();
+      }
+      const pid_t pid = run.programPid();
+      ASSERT_GT(pid, 0) << label;
+      ASSERT_EQ(::kill(pid, number), 0) << label;
+      EXPECT_EQ(session.waitForExit(), 128 + number) << label;
+      run.expectTerminalGivenBack(label);
+    }
+  }
+}
+
+// Standard input of arbitrary bytes, standard output the terminal: every
+// byte is shown as a character cell, so the pane's title, modes and colours
+// stay as they were. The first input holds the sequences that would do the
+// most harm if they got through, raw and with the one-byte CSI.
+TEST_F(AtTheTerminal, InputBytesNeverActOnTheTerminal) {
+  std::mt19937 random(1222);
+  std::string hostile = "\x1b]2;TAKEN\x07\x1b[?1049h\x1b[5;10r\x1b[31;44m\x9b?25l\x9b" "6n\x1b" "c\x1b[?1h\x1b=\x1b[?1000h\x1bP+q\x1b\\\r";
+  hostile += std::string("\0\x1a\x1b\x9b\xff\x0e\x0f\x07", 8) + "\r";
+  std::string noise;
+  for (int i = 0; i < 600; ++i) noise += static_cast<char>(random() % 256);
+  std::string longLine(300, '7');
+  for (const std::string& input : {hostile, noise, longLine + "\x9b\x1b[2J\r" + longLine}) {
+    TerminalRun run(input, true);
+    TmuxSession& session = run.session();
+    const int status = session.waitForExit();
+    EXPECT_TRUE(status == 0 || status == 255) << status << " for " << ::testing::PrintToString(input);
+    run.expectTerminalGivenBack(::testing::PrintToString(input.substr(0, 40)));
+  }
+}
+
+// Arbitrary bytes typed at the keyboard into the first entry (all but the
+// ones that end it: NUL and Ctrl-C break, carriage return enters), then the
+// break key: the entry shows them as characters, none acts on the terminal.
+TEST_F(AtTheTerminal, TypedBytesNeverActOnTheTerminal) {
+  std::mt19937 random(2212);
+  std::vector<std::string> keys = {"-H"};
+  const std::string hostile = "\x1b]2;TAKEN\x07\x1b[?1049h\x1b[5;10r\x1b[31m\x9b?25l";
+  auto hex = [](unsigned byte) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02x", byte);
+    return std::string(text);
+  };
+  for (unsigned char c : hostile) keys.push_back(hex(c));
+  while (keys.size() < 300) {
+    const unsigned byte = random() % 256;
+    if (byte != 0x00 && byte != 0x03 && byte != 0x0D) keys.push_back(hex(byte));
+  }
+  TerminalRun run;
+  TmuxSession& session = run.session();
+  ASSERT_TRUE(session.waitForText("BIRINCI SAYIYI GIRIN")) << session.screenText();
+  session.sendKeys(keys);
+  ASSERT_TRUE(session.waitSettled());
+  session.sendKeys({"C-c"});
+  ASSERT_TRUE(session.waitForText("Hit any key to return to system")) << session.screenText();
+  // Keys typed during the key wait's pause are thrown away: type until one counts.
+  for (int tries = 0; tries < 20 && session.waitForExit(250) == -1; ++tries) session.sendKeys({"x"});
+  EXPECT_EQ(session.waitForExit(), 0);
+  run.expectTerminalGivenBack("typed bytes");
+}
+
+}  // namespace
+}  // namespace rangsum::testing
