@@ -17,6 +17,7 @@
 #include "output/extended.h"
 #include "output/number_text.h"
 #include "output/print_statement.h"
+#include "number_items.h"
 
 namespace rangsum::testing {
 namespace {
@@ -231,9 +232,9 @@ TEST_F(RedirectedNumbers, SeparatorsAfterNumbersAndOtherOutputBetweenThem) {
   printItem(8.0, PrintSeparator::Comma);
   printItem(9.0, PrintSeparator::Semicolon);
   std::string expected;
-  for (int i = 0; i < 13; ++i) expected += " " + std::to_string(1000 + i) + " ";
+  for (int i = 0; i < 13; ++i) expected += numberItem(1000 + i);
   expected += "\r\n";
-  for (int i = 13; i < 23; ++i) expected += " " + std::to_string(1000 + i) + " ";
+  for (int i = 13; i < 23; ++i) expected += numberItem(1000 + i);
   expected += " 7 \r\nx 8 " + std::string(10, ' ') + " 9 ";
   EXPECT_EQ(stream(), expected);
   EXPECT_EQ(console.streamColumn, 18);
