@@ -47,6 +47,16 @@ void answerKeyWait(TmuxSession& session, const std::string& key) {
   session.sendKeys({key});
 }
 
+// Types the two entries at their prompts.
+void enterBoth(TmuxSession& session, const std::string& first, const std::string& second, const std::string& where) {
+  ASSERT_TRUE(session.waitForText("BIRINCI")) << where;
+  session.sendText(first);
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForText("IKINCI")) << where;
+  session.sendText(second);
+  session.sendKeys({"Enter"});
+}
+
 std::string trimmed(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
@@ -63,12 +73,8 @@ class ProgramAtTerminal : public ::testing::Test {
 TEST_F(ProgramAtTerminal, OneToThreeLeavesTheTotalOnTheScreen) {
   for (const Size& size : kSizes) {
     TmuxSession session(size.columns, size.rows, command());
-    ASSERT_TRUE(session.waitForText("BIRINCI")) << sizeName(size);
-    session.sendText("1");
-    session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitForText("IKINCI")) << sizeName(size);
-    session.sendText("3");
-    session.sendKeys({"Enter"});
+    enterBoth(session, "1", "3", sizeName(size));
+    if (HasFatalFailure()) return;
     EXPECT_EQ(session.waitForExit(), 0) << sizeName(size);
     session.waitSettled();
     const std::vector<std::string> screen = session.screen();
@@ -104,12 +110,8 @@ TEST_F(ProgramAtTerminal, CtrlCDuringTheFirstEntryBreaks) {
 TEST_F(ProgramAtTerminal, OverflowShowsTheErrorLineAndWaitsForAKey) {
   for (const Size& size : kSizes) {
     TmuxSession session(size.columns, size.rows, command());
-    ASSERT_TRUE(session.waitForText("BIRINCI")) << sizeName(size);
-    session.sendText("1E308");
-    session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitForText("IKINCI")) << sizeName(size);
-    session.sendText("1E308");
-    session.sendKeys({"Enter"});
+    enterBoth(session, "1E308", "1E308", sizeName(size));
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(session.waitForText("Hit any key")) << sizeName(size);
     std::string line = "Overflow in module RANGSUM  at address 1F3A:00B8";
     std::vector<std::string> expected = {" 1D+308"};
@@ -128,12 +130,8 @@ TEST_F(ProgramAtTerminal, OverflowShowsTheErrorLineAndWaitsForAKey) {
 TEST_F(ProgramAtTerminal, TheLastScreenOfALongCountIsExact) {
   for (const Size& size : kSizes) {
     TmuxSession session(size.columns, size.rows, command());
-    ASSERT_TRUE(session.waitForText("BIRINCI")) << sizeName(size);
-    session.sendText("1");
-    session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitForText("IKINCI")) << sizeName(size);
-    session.sendText("2000");
-    session.sendKeys({"Enter"});
+    enterBoth(session, "1", "2000", sizeName(size));
+    if (HasFatalFailure()) return;
     ASSERT_EQ(session.waitForExit(), 0) << sizeName(size);
     session.waitSettled();
     std::vector<std::string> lines = countLines(1, 2000, size.columns);
