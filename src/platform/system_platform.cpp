@@ -243,6 +243,7 @@ class SystemPlatform final : public Platform {
   }
 
   void checkResize() {
+    if (terminal::takeContinued()) renderer_.redrawAll();
     if (!terminal::takeResize()) return;
     int columns = 0, rows = 0;
     if (terminal::querySize(columns, rows)) renderer_.setTerminalSize(columns, rows, true);

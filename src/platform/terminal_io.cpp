@@ -11,7 +11,10 @@
 // SIGQUIT, SIGALRM, SIGUSR1/2 and the fatal signals write the restore
 // sequence (scroll region, attributes, cursor position, shape and visibility)
 // and put the saved settings back, using only write(2) and tcsetattr(3), and
-// then end the process by the same signal with its default action. Standard
+// then end the process by the same signal with its default action. SIGTSTP
+// (a stop sent from outside; Ctrl-Z itself is a byte) gives the terminal back
+// the same way, stops the process, and on continuing takes the terminal
+// again and has the whole page drawn anew. Standard
 // output still in the program's buffer is dropped on that path: the handler
 // cannot tell whether the buffer is in the middle of an update, and writing
 // it could send bytes twice or a byte never written.
@@ -38,6 +41,7 @@ volatile sig_atomic_t givenBack = 0;
 volatile sig_atomic_t restoreRow = 1;
 volatile sig_atomic_t restoreColumn = 1;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
 
 // Room for the signal handlers when the fault is a stack overflow.
 alignas(16) unsigned char alternateStack[64 * 1024];
@@ -66,6 +70,43 @@ void onTerminatingSignal(int number) {
 
 void onResize(int) { resized = 1; }
 
+termios rawSettings(bool entry);
+volatile sig_atomic_t inLineEntry = 0;
+
+// A stop: the terminal as it was found while the process is stopped, raw
+// mode and a full redraw when it continues. Only async-signal-safe calls.
+void onStop(int) {
+  const int savedErrno = errno;
+  const bool holding = ttyFd >= 0 && !givenBack;
+  if (holding) {
+    uint8_t bytes[TerminalRenderer::kRestoreSequenceMax];
+    const size_t length = TerminalRenderer::restoreSequence(bytes, restoreRow, restoreColumn);
+    ssize_t ignored = ::write(ttyFd, bytes, length);
+    (void)ignored;
+    ::tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
+  }
+  // Stop for real: the default action, with the signal let through.
+  struct sigaction stop {}, previous {};
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = SIG_DFL;
+  ::sigaction(SIGTSTP, &stop, &previous);
+  sigset_t mask, before;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &mask, &before);
+  ::raise(SIGTSTP);
+  // Continued.
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::sigaction(SIGTSTP, &previous, nullptr);
+  if (holding && !givenBack) {
+    const termios raw = rawSettings(inLineEntry != 0);
+    ::tcsetattr(ttyFd, TCSADRAIN, &raw);
+    resized = 1;  // the size may have changed while stopped
+    continued = 1;  // and the screen may show anything: draw it all again
+  }
+  errno = savedErrno;
+}
+
 void installSignals() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -87,6 +128,12 @@ void installSignals() {
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = onResize;
   ::sigaction(SIGWINCH, &winch, nullptr);
+
+  struct sigaction stop {};
+  sigemptyset(&stop.sa_mask);
+  for (int number : kTerminatingSignals) sigaddset(&stop.sa_mask, number);
+  stop.sa_handler = onStop;
+  ::sigaction(SIGTSTP, &stop, nullptr);
 }
 
 termios rawSettings(bool entry) {
@@ -104,8 +151,6 @@ termios rawSettings(bool entry) {
   raw.c_cc[VTIME] = 0;
   return raw;
 }
-
-bool inLineEntry = false;
 
 }  // namespace
 
@@ -132,7 +177,7 @@ uint8_t eraseByte() {
 }
 
 void setLineEntry(bool entry) {
-  if (!isOpen() || entry == inLineEntry) return;
+  if (!isOpen() || entry == (inLineEntry != 0)) return;
   inLineEntry = entry;
   const termios raw = rawSettings(entry);
   ::tcsetattr(ttyFd, TCSADRAIN, &raw);
@@ -143,6 +188,12 @@ bool querySize(int& columns, int& rows) {
   if (ttyFd < 0 || ::ioctl(ttyFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
   columns = size.ws_col;
   rows = size.ws_row;
+  return true;
+}
+
+bool takeContinued() {
+  if (!continued) return false;
+  continued = 0;
   return true;
 }
 

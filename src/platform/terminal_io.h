@@ -28,6 +28,8 @@ void setLineEntry(bool entry);
 bool querySize(int& columns, int& rows);
 // True once after each SIGWINCH.
 bool takeResize();
+// Has the process been stopped and continued since the last call?
+bool takeContinued();
 
 // Does the descriptor refer to this terminal?
 bool isTerminal(int descriptor);

@@ -23,6 +23,14 @@ class TerminalRenderer {
   // redraws the page at the next frame; without, the terminal is taken to
   // show the page already (the size found at start).
   void setTerminalSize(int columns, int rows, bool redraw = true);
+  // The terminal's contents and modes are unknown (the process was stopped
+  // and the shell used the terminal): the next frame clears it and draws
+  // the whole page, attributes and cursor shape included.
+  void redrawAll() {
+    clearPending_ = true;
+    termAttribute_ = -1;
+    termCursorStyle_ = -1;
+  }
   int terminalColumns() const { return termColumns_; }
   int terminalRows() const { return termRows_; }
 
