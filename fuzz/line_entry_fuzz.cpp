@@ -27,6 +27,7 @@
 #include "frame/frame.h"
 #include "input/line_entry.h"
 #include "output/console.h"
+#include "forwarding_platform.h"
 #include "platform/memory_platform.h"
 
 namespace rangsum {
@@ -49,19 +50,8 @@ void fail(const char* what) {
 
 // Forwards everything to a MemoryPlatform and checks the editor before each
 // keystroke it takes.
-class CheckingPlatform final : public Platform {
+class CheckingPlatform final : public ForwardingPlatform {
  public:
-  MemoryPlatform inner;
-
-  DisplayState queryDisplay() override { return inner.queryDisplay(); }
-  void setTextMode(uint8_t columns, uint8_t rows) override { inner.setTextMode(columns, rows); }
-  bool restoreDisplayMode(const DisplayState& saved) override { return inner.restoreDisplayMode(saved); }
-  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
-    inner.putCell(row, column, character, attribute);
-  }
-  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) override {
-    inner.putRun(row, column, text, length, attribute);
-  }
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
     inner.scrollUp(top, bottom, fillAttribute);
     // The entry's first cell moves up with the rows; the scroll that the first
@@ -73,41 +63,18 @@ class CheckingPlatform final : public Platform {
       --startRow_;
     }
   }
-  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
-    inner.blankRect(top, left, bottom, right, attribute);
-  }
-  void placeCursor(uint8_t row, uint8_t column) override { inner.placeCursor(row, column); }
-  void setCursorShape(uint8_t start, uint8_t end) override { inner.setCursorShape(start, end); }
-  void hideCursor() override { inner.hideCursor(); }
-  void selectPage(uint8_t page) override { inner.selectPage(page); }
-  void bell() override { inner.bell(); }
   Keystroke readKey() override {
     if (inEntry_) check();
     return inner.readKey();
   }
-  bool keyWaiting() override { return inner.keyWaiting(); }
-  void flushKeyboard() override { inner.flushKeyboard(); }
   void beginLineEntry() override {
     inEntry_ = true;
     startKnown_ = false;
   }
   void endLineEntry() override { inEntry_ = false; }
-  void pause(unsigned milliseconds) override { inner.pause(milliseconds); }
   int readStdinByte() override {
     if (inEntry_) check();
     return inner.readStdinByte();
-  }
-  bool isConsole(int handle) override { return inner.isConsole(handle); }
-  const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
-  [[noreturn]] void exitProcess(int code) override {
-    flushStdout();
-    inner.exitProcess(code);
-  }
-
- protected:
-  void deliverStdout(const uint8_t* bytes, size_t length) override {
-    inner.writeStdout(bytes, length);
-    inner.flushStdout();
   }
 
  private:

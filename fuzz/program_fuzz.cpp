@@ -29,6 +29,7 @@
 #include "frame/frame.h"
 #include "main/main_routine.h"
 #include "output/console.h"
+#include "forwarding_platform.h"
 #include "platform/memory_platform.h"
 
 namespace rangsum {
@@ -56,16 +57,12 @@ constexpr int kKeysRanOut = -2;
 // The in-memory platform with a bound on everything the program writes. It
 // forwards to a MemoryPlatform and keeps standard output itself, so that the
 // bound holds for the screen as well as for a redirected output.
-class BoundedPlatform final : public Platform {
+class BoundedPlatform final : public ForwardingPlatform {
  public:
-  MemoryPlatform inner;
   std::string stdoutBytes;
   size_t cellsWritten = 0;
   int exitCode = 0;
 
-  DisplayState queryDisplay() override { return inner.queryDisplay(); }
-  void setTextMode(uint8_t columns, uint8_t rows) override { inner.setTextMode(columns, rows); }
-  bool restoreDisplayMode(const DisplayState& saved) override { return inner.restoreDisplayMode(saved); }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
     count(1);
     inner.putCell(row, column, character, attribute);
@@ -82,11 +79,6 @@ class BoundedPlatform final : public Platform {
     count(1);
     inner.blankRect(top, left, bottom, right, attribute);
   }
-  void placeCursor(uint8_t row, uint8_t column) override { inner.placeCursor(row, column); }
-  void setCursorShape(uint8_t start, uint8_t end) override { inner.setCursorShape(start, end); }
-  void hideCursor() override { inner.hideCursor(); }
-  void selectPage(uint8_t number) override { inner.selectPage(number); }
-  void bell() override { inner.bell(); }
   Keystroke readKey() override {
     flushStdout();
     try {
@@ -95,8 +87,6 @@ class BoundedPlatform final : public Platform {
       exitProcess(exit.code);
     }
   }
-  bool keyWaiting() override { return inner.keyWaiting(); }
-  void flushKeyboard() override { inner.flushKeyboard(); }
   void pause(unsigned milliseconds) override {
     flushStdout();
     inner.pause(milliseconds);
@@ -105,8 +95,6 @@ class BoundedPlatform final : public Platform {
     flushStdout();
     return inner.readStdinByte();
   }
-  bool isConsole(int handle) override { return inner.isConsole(handle); }
-  const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
   [[noreturn]] void exitProcess(int code) override {
     flushStdout();
     exitCode = code;
