@@ -42,9 +42,7 @@ inline ProcessResult runWithClosedPipe(const std::string& input, const ClosedPip
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    execve(path.c_str(), argv, envp);
-    _exit(127);
+    execProgram(path, envp);
   }
   close(in[0]);
   close(out[1]);
@@ -83,10 +81,7 @@ inline ProcessResult runWithClosedPipe(const std::string& input, const ClosedPip
   }
   if (outFd >= 0) close(outFd);
   close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  collectExit(child, result);
   return result;
 }
 
@@ -117,9 +112,7 @@ inline ProcessResult runAndSignal(const std::string& input, const SignalOptions&
     dup2(in[0], 0);
     dup2(out[1], 1);
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    execve(path.c_str(), argv, envp);
-    _exit(127);
+    execProgram(path, envp);
   }
   close(in[0]);
   close(out[1]);
@@ -152,10 +145,7 @@ inline ProcessResult runAndSignal(const std::string& input, const SignalOptions&
   }
   if (in[1] >= 0) close(in[1]);
   close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  collectExit(child, result);
   return result;
 }
 

@@ -36,6 +36,21 @@ inline std::string programPath() {
   return path != nullptr ? path : "./rangsum";
 }
 
+// In the child: becomes the program, or ends with 127 when it cannot.
+[[noreturn]] inline void execProgram(const std::string& path, char* const envp[]) {
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  execve(path.c_str(), argv, envp);
+  _exit(127);
+}
+
+// Waits for the child and notes how it ended.
+inline void collectExit(pid_t child, ProcessResult& result) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
 inline ProcessResult runProgram(const std::string& input, const ProcessOptions& options = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
@@ -59,9 +74,7 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
     }
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    execve(path.c_str(), argv, envp.data());
-    _exit(127);
+    execProgram(path, envp.data());
   }
   close(in[0]);
   close(out[1]);
@@ -103,10 +116,7 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
   if (in[1] >= 0) close(in[1]);
   close(out[0]);
   close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  collectExit(child, result);
   return result;
 }
 
