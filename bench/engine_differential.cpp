@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine_cases.h"
+#include "testing/engine_cases.h"
 
 int main(int argc, char** argv) {
   using namespace rangsum;

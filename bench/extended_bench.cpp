@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "output/extended.h"
-#include "output/power_of_ten.h"
+#include "arith/extended.h"
+#include "arith/power_of_ten.h"
 
 namespace rangsum {
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "output/extended.h"
+#include "arith/extended.h"
 #include "output/number_format.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #endif
 
 #include "input/parse_number.h"
-#include "output/extended.h"
+#include "arith/extended.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "frame/frame.h"
 #include "input/line_entry.h"
 #include "output/console.h"
-#include "forwarding_platform.h"
-#include "platform/memory_platform.h"
+#include "testing/forwarding_platform.h"
+#include "testing/memory_platform.h"
 
 namespace rangsum {
 namespace {

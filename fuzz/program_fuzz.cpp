@@ -29,8 +29,8 @@
 #include "frame/frame.h"
 #include "main/main_routine.h"
 #include "output/console.h"
-#include "forwarding_platform.h"
-#include "platform/memory_platform.h"
+#include "testing/forwarding_platform.h"
+#include "testing/memory_platform.h"
 
 namespace rangsum {
 namespace {

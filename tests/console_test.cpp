@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "console_fixture.h"
+#include "testing/console_fixture.h"
 
 namespace rangsum::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The two arithmetic engines: bit-identical results over random and edge
 // operands, and the rounding rules of each operation on chosen values, run
 // on every engine the build has.
-#include "output/extended.h"
+#include "arith/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../bench/engine_cases.h"
-#include "output/power_of_ten.h"
+#include "testing/engine_cases.h"
+#include "arith/power_of_ten.h"
 
 namespace rangsum {
 

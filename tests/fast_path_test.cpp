@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../bench/engine_cases.h"
-#include "console_fixture.h"
-#include "main/exact_sum.h"
-#include "output/extended.h"
+#include "testing/engine_cases.h"
+#include "testing/console_fixture.h"
+#include "arith/exact_sum.h"
+#include "arith/extended.h"
 #include "output/number_text.h"
 #include "output/print_statement.h"
-#include "number_items.h"
+#include "testing/number_items.h"
 
 namespace rangsum::testing {
 namespace {

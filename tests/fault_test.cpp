@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "fault_runner.h"
-#include "process_runner.h"
+#include "testing/fault_runner.h"
+#include "testing/process_runner.h"
 
 namespace rangsum::testing {
 namespace {

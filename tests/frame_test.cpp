@@ -6,8 +6,8 @@
 #include <string>
 
 #include "output/console.h"
-#include "output/extended.h"
-#include "platform/memory_platform.h"
+#include "arith/extended.h"
+#include "testing/memory_platform.h"
 
 namespace rangsum::testing {
 namespace {

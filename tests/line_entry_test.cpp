@@ -12,7 +12,7 @@
 
 #include "frame/frame.h"
 #include "output/console.h"
-#include "platform/memory_platform.h"
+#include "testing/memory_platform.h"
 
 namespace rangsum {
 namespace {

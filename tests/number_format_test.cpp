@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "output/decimal_digits.h"
-#include "output/extended.h"
+#include "arith/extended.h"
 #include "output/number_format.h"
 #include "output/number_text.h"
 #include "platform/x87_unit.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "output/extended.h"
+#include "arith/extended.h"
 #include "output/number_format.h"
-#include "output/power_of_ten.h"
+#include "arith/power_of_ten.h"
 #include "platform/x87_unit.h"
 
 namespace rangsum {

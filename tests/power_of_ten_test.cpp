@@ -1,6 +1,6 @@
 // The power-of-ten tables against exact big-number arithmetic, and the order
 // of the factors that scaleByPowerOfTen applies.
-#include "output/power_of_ten.h"
+#include "arith/power_of_ten.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console_fixture.h"
-#include "number_items.h"
+#include "testing/console_fixture.h"
+#include "testing/number_items.h"
 
 namespace rangsum::testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "process_runner.h"
-#include "number_items.h"
+#include "testing/process_runner.h"
+#include "testing/number_items.h"
 
 namespace rangsum::testing {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "process_runner.h"
-#include "tmux_harness.h"
-#include "number_items.h"
+#include "testing/process_runner.h"
+#include "testing/tmux_harness.h"
+#include "testing/number_items.h"
 
 namespace rangsum::testing {
 namespace {

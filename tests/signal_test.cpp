@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "fault_runner.h"
-#include "tmux_harness.h"
+#include "testing/fault_runner.h"
+#include "testing/tmux_harness.h"
 
 namespace rangsum::testing {
 namespace {

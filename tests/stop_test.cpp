@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "process_runner.h"
-#include "tmux_harness.h"
+#include "testing/process_runner.h"
+#include "testing/tmux_harness.h"
 
 namespace rangsum::testing {
 namespace {

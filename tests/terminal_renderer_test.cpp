@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/terminal_glyphs.h"
-#include "platform/text_page.h"
+#include "testing/text_page.h"
 
 namespace rangsum {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_platform.h"
+#include "testing/memory_platform.h"
 #include "platform/terminal_glyphs.h"
-#include "tmux_harness.h"
+#include "testing/tmux_harness.h"
 
 #define RANGSUM_SCREEN_DEMO_NO_MAIN
 #include "screen_demo.cpp"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "output/console.h"
-#include "output/extended.h"
+#include "arith/extended.h"
 
 namespace rangsum {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame/types.h"
+#include "common/types.h"
 #include "platform/platform.h"
 
 namespace rangsum {

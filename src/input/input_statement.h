@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/types.h"
+#include "common/types.h"
 
 namespace rangsum {
 

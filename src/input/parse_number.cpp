@@ -20,8 +20,8 @@
 #include <cstddef>
 
 #include "frame/frame.h"
-#include "output/extended.h"
-#include "output/power_of_ten.h"
+#include "arith/extended.h"
+#include "arith/power_of_ten.h"
 #include "platform/x87_unit.h"
 
 namespace rangsum {

@@ -5,9 +5,9 @@
 
 #include "frame/frame.h"
 #include "input/input_statement.h"
-#include "main/exact_sum.h"
+#include "arith/exact_sum.h"
 #include "output/console.h"
-#include "output/extended.h"
+#include "arith/extended.h"
 #include "output/print_statement.h"
 
 namespace rangsum {

@@ -6,9 +6,9 @@
 
 #include "output/decimal_digits.h"
 #include "output/decimal_writer.h"
-#include "output/extended.h"
+#include "arith/extended.h"
 #include "output/number_format.h"
-#include "output/power_of_ten.h"
+#include "arith/power_of_ten.h"
 #include "platform/x87_unit.h"
 
 namespace rangsum {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/types.h"
+#include "common/types.h"
 #include "output/decimal_digits.h"
 
 namespace rangsum {

@@ -2,7 +2,7 @@
 // separator, with the line-fit rule and print zones of 14 columns.
 #pragma once
 
-#include "frame/types.h"
+#include "common/types.h"
 #include "output/console.h"
 #include "output/number_text.h"
 

@@ -36,6 +36,13 @@ struct Keystroke {
 inline constexpr int kMaxPageColumns = 80;
 inline constexpr int kMaxPageRows = 50;
 
+// One cell of a text page: a character and its attribute.
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 7;
+  bool operator==(const Cell&) const = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;

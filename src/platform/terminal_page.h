@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/text_page.h"
 
 namespace rangsum {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "process_runner.h"
+#include "testing/process_runner.h"
 
 namespace rangsum::testing {
 

@@ -14,8 +14,8 @@
 #include <random>
 #include <string>
 
-#include "output/extended.h"
-#include "output/power_of_ten.h"
+#include "arith/extended.h"
+#include "arith/power_of_ten.h"
 
 namespace rangsum::engine_cases {
 

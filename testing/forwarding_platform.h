@@ -3,7 +3,7 @@
 // the services it looks at.
 #pragma once
 
-#include "platform/memory_platform.h"
+#include "testing/memory_platform.h"
 
 namespace rangsum {
 

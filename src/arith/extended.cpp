@@ -1,6 +1,6 @@
 // Choosing the arithmetic engine and preparing the processor's extended unit
 // for a run.
-#include "output/extended.h"
+#include "arith/extended.h"
 
 namespace rangsum {
 namespace {

@@ -2,7 +2,7 @@
 // formatting and numeric text parsing.
 #pragma once
 
-#include "output/extended.h"
+#include "arith/extended.h"
 
 namespace rangsum {
 

@@ -9,12 +9,6 @@
 
 namespace rangsum {
 
-struct Cell {
-  uint8_t character = ' ';
-  uint8_t attribute = 7;
-  bool operator==(const Cell&) const = default;
-};
-
 class TextPage {
  public:
   TextPage() { reset(80, 25); }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "output/extended_format.h"
+#include "arith/extended_format.h"
 
 namespace rangsum::software {
 

@@ -1,4 +1,4 @@
-#include "platform/text_page.h"
+#include "testing/text_page.h"
 
 namespace rangsum {
 

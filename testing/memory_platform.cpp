@@ -1,4 +1,4 @@
-#include "platform/memory_platform.h"
+#include "testing/memory_platform.h"
 
 namespace rangsum {
 

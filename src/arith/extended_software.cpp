@@ -2,7 +2,7 @@
 // fields of its operands: the exact result is formed in a wider integer, then
 // rounded to nearest, ties to even, using the bits below the last kept one
 // as a 64-bit fraction (the top bit is the half).
-#include "output/extended_software.h"
+#include "arith/extended_software.h"
 
 #include <bit>
 #include <cmath>

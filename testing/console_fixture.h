@@ -6,7 +6,7 @@
 #include <string>
 
 #include "output/console.h"
-#include "platform/memory_platform.h"
+#include "testing/memory_platform.h"
 
 namespace rangsum::testing {
 

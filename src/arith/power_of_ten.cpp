@@ -1,7 +1,7 @@
 // The power-of-ten tables and the scaling by a power of ten in Extended
 // precision. Every table entry is the Extended value nearest to the exact
 // power (significand, biased exponent); 10^1 to 10^24 are exact.
-#include "output/power_of_ten.h"
+#include "arith/power_of_ten.h"
 
 namespace rangsum {
 

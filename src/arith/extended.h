@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "output/extended_format.h"
+#include "arith/extended_format.h"
 #include "platform/x87_unit.h"
 
 namespace rangsum {
@@ -67,7 +67,7 @@ void endArithmetic();
 }  // namespace rangsum
 
 // The engines and the inline dispatch between them.
-#include "output/extended_software.h"
+#include "arith/extended_software.h"
 
 namespace rangsum {
 
