@@ -40,13 +40,34 @@ class TerminalModel {
   void feed(const uint8_t* bytes, size_t length) {
     for (size_t i = 0; i < length;) i = step(bytes, length, i);
   }
+  // The give-back at the end may end the last line (CR LF); no update may.
+  void feedGiveBack(const uint8_t* bytes, size_t length) {
+    givingBack_ = true;
+    feed(bytes, length);
+    givingBack_ = false;
+  }
 
  private:
+  void lineEnd(uint8_t c) {
+    pendingWrap_ = false;
+    if (c == '\r') {
+      column_ = 1;
+    } else if (row_ == bottom_) {
+      for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
+      cells_[bottom_ - 1] = std::vector<Cell>(columns_, Cell{' ', attribute_});
+    } else if (row_ < rows_) {
+      ++row_;
+    }
+  }
   size_t step(const uint8_t* b, size_t n, size_t i) {
     const uint8_t c = b[i];
     if (c == 0x1B) return escape(b, n, i + 1);
     if (c == 0x07) {
       ++bells_;
+      return i + 1;
+    }
+    if ((c == '\r' || c == '\n') && givingBack_) {
+      lineEnd(c);
       return i + 1;
     }
     if (c < 0x20 || c == 0x7F) {
@@ -161,6 +182,7 @@ class TerminalModel {
   bool visible_ = true;
   int style_ = -1;
   int bells_ = 0;
+  bool givingBack_ = false;
 
  public:
   void init() { bottom_ = rows_; }
@@ -173,8 +195,8 @@ TerminalModel makeModel(int columns, int rows) {
 }
 
 size_t frame(TerminalRenderer& renderer, TerminalModel& model) {
-  const size_t n = renderer.renderFrame();
-  model.feed(renderer.frameBytes(), n);
+  const size_t n = renderer.renderUpdate();
+  model.feed(renderer.updateBytes(), n);
   return n;
 }
 
@@ -306,13 +328,13 @@ void runCount(TerminalRenderer& renderer, long limit, TerminalModel* model, size
     column += static_cast<int>(text.size());
     renderer.placeCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
     if (valuesPerFrame > 0 && value % valuesPerFrame == 0) {
-      const size_t n = renderer.renderFrame();
-      if (model != nullptr) model->feed(renderer.frameBytes(), n);
+      const size_t n = renderer.renderUpdate();
+      if (model != nullptr) model->feed(renderer.updateBytes(), n);
       bytes += n;
     }
   }
-  const size_t n = renderer.renderFrame();
-  if (model != nullptr) model->feed(renderer.frameBytes(), n);
+  const size_t n = renderer.renderUpdate();
+  if (model != nullptr) model->feed(renderer.updateBytes(), n);
   bytes += n;
 }
 
@@ -366,10 +388,10 @@ TEST(TerminalRenderer, NothingChangedSendsNothing) {
   renderer.setTerminalSize(80, 25, false);
   renderer.setMode(80, 25, true);
   renderer.putRun(3, 5, reinterpret_cast<const uint8_t*>("abc"), 3, 7);
-  EXPECT_GT(renderer.renderFrame(), 0u);
-  EXPECT_EQ(renderer.renderFrame(), 0u);
+  EXPECT_GT(renderer.renderUpdate(), 0u);
+  EXPECT_EQ(renderer.renderUpdate(), 0u);
   renderer.putRun(3, 5, reinterpret_cast<const uint8_t*>("abc"), 3, 7);  // the same cells again
-  EXPECT_EQ(renderer.renderFrame(), 0u);
+  EXPECT_EQ(renderer.renderUpdate(), 0u);
 }
 
 // Without a mode switch the terminal keeps what it showed before, except in
@@ -425,7 +447,7 @@ TEST(TerminalRenderer, AttributesMapPcColoursToAnsi) {
     const char* sequence;
   };
   const Case cases[] = {
-      {0x07, "\x1b[0;37;40m"},    // light grey on black
+      {0x07, "\x1b[0m"},         // the normal attribute: the terminal's own colours
       {0x1F, "\x1b[0;97;44m"},    // bright white on blue
       {0x4E, "\x1b[0;93;41m"},    // yellow on red
       {0x82, "\x1b[0;5;32;40m"},  // blinking green
@@ -436,7 +458,7 @@ TEST(TerminalRenderer, AttributesMapPcColoursToAnsi) {
     renderer.setTerminalSize(80, 25, false);
     renderer.setMode(80, 25, false);
     renderer.putCell(2, 2, 'x', c.attribute);
-    const std::string bytes(reinterpret_cast<const char*>(renderer.frameBytes()), renderer.renderFrame());
+    const std::string bytes(reinterpret_cast<const char*>(renderer.updateBytes()), renderer.renderUpdate());
     EXPECT_NE(bytes.find(std::string(c.sequence) + "x"), std::string::npos) << int(c.attribute);
   }
 }
@@ -465,7 +487,7 @@ TEST(TerminalRenderer, CursorShapesAndTheFinalFrame) {
   EXPECT_FALSE(model.cursorVisible());
   EXPECT_EQ(model.bells(), 1);
   // The end: text stays, cursor at the output position, shown, default shape.
-  model.feed(renderer.frameBytes(), renderer.renderFinal());
+  model.feedGiveBack(renderer.updateBytes(), renderer.renderFinal());
   EXPECT_EQ(model.cell(10, 1).codePoint, uint32_t{'t'});
   EXPECT_EQ(model.cursorRow(), 11);
   EXPECT_EQ(model.cursorColumn(), 1);
@@ -474,10 +496,62 @@ TEST(TerminalRenderer, CursorShapesAndTheFinalFrame) {
   EXPECT_TRUE(model.scrollRegionReset());
 }
 
-TEST(TerminalRenderer, RestoreSequenceForTheSignalPath) {
-  uint8_t bytes[TerminalRenderer::kRestoreSequenceMax];
-  const size_t n = TerminalRenderer::restoreSequence(bytes, 24, 80);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), "\x1b[r\x1b[0m\x1b[24;80H\x1b[0 q\x1b[?25h");
+// Where the last text ends decides where the shell goes on: behind text the
+// cursor moves to the start of the next row (the terminal scrolls on its
+// bottom row), in column 1 it stays. The style put back is the one the
+// terminal reported, else its default.
+TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
+  struct Case {
+    const char* name;
+    uint8_t row, column;
+    int reportedStyle;  // -1: the terminal reported none
+    int rowAfter;
+    int styleAfter;
+  };
+  const Case cases[] = {
+      {"after the total, column 1", 5, 1, -1, 5, 0},
+      {"behind text", 5, 12, 2, 6, 2},
+      {"behind text on the bottom row", 25, 12, 6, 25, 6},
+      {"in the last column", 10, 80, 4, 11, 4},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer;
+    renderer.setTerminalSize(80, 25, false);
+    renderer.setMode(80, 25, true);
+    if (c.reportedStyle >= 0) renderer.setCursorStyleToRestore(c.reportedStyle);
+    TerminalModel model = makeModel(80, 25);
+    renderer.putRun(c.row, 1, reinterpret_cast<const uint8_t*>("last text"), 9, 7);
+    renderer.setCursorShape(7, 7);
+    renderer.placeCursor(c.row, c.column);
+    frame(renderer, model);
+    model.feedGiveBack(renderer.updateBytes(), renderer.renderFinal());
+    EXPECT_EQ(model.cursorRow(), c.rowAfter) << c.name;
+    EXPECT_EQ(model.cursorColumn(), 1) << c.name;
+    EXPECT_EQ(model.cursorStyle(), c.styleAfter) << c.name;
+    // Scrolled up on the bottom row: the text is on row 24, row 25 is blank.
+    const int textRow = c.row == 25 ? 24 : c.row;
+    EXPECT_EQ(model.cell(textRow, 1).codePoint, uint32_t{'l'}) << c.name;
+    if (c.row == 25) {
+      EXPECT_EQ(model.cell(25, 1).codePoint, uint32_t{' '}) << c.name;
+    }
+  }
+}
+
+// The signal path builds the same bytes from the last update's position.
+TEST(TerminalRenderer, GiveBackSequenceForTheSignalPath) {
+  struct Case {
+    int row, column, style;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {24, 80, 0, "\x1b[r\x1b[0m\x1b[24;80H\r\n\x1b[0 q\x1b[?25h"},
+      {11, 1, 2, "\x1b[r\x1b[0m\x1b[11;1H\x1b[2 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    uint8_t bytes[TerminalRenderer::kGiveBackMax];
+    const size_t n = TerminalRenderer::giveBackSequence(bytes, c.row, c.column, c.style);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), c.bytes);
+  }
 }
 
 TEST(TerminalRenderer, ResizeRedrawsClipped) {

@@ -111,14 +111,18 @@ TEST_P(TerminalSizes, ShowsThePageAndDecodesKeys) {
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
   ASSERT_TRUE(session.waitSettled());
   // The text stays; the key labels are gone; the cursor is visible at the
-  // output position, where the shell goes on.
+  // start of the row after the output position (the shell's text begins a
+  // row of its own), on the bottom row after the terminal scrolled.
   const std::vector<std::string> after = session.screen();
-  EXPECT_EQ(after[0], utf8Row(memory, 1, size.columns));
+  const int behindText = memory.page.cursorColumn > 1 ? 1 : 0;
+  const int scrolled = behindText != 0 && memory.page.cursorRow >= size.rows ? 1 : 0;
+  EXPECT_EQ(after[0], utf8Row(memory, 1 + scrolled, size.columns));
   if (size.rows >= memory.page.rows()) {
     EXPECT_EQ(after[memory.page.rows() - 1], "");
   }
   EXPECT_TRUE(session.cursor().visible);
-  EXPECT_EQ(session.cursor().row, memory.page.cursorRow);
+  EXPECT_EQ(session.cursor().row, std::min(memory.page.cursorRow + behindText, size.rows));
+  EXPECT_EQ(session.cursor().column, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,

@@ -16,6 +16,10 @@
 //   CSI Z                                      Shift-Tab
 //   SS3 M, SS3 j..y, SS3 X                     keypad Enter, * + , - . / 0..9, =
 //   CSI row;column R                           cursor position report, when one is awaited
+//   ESC P ... ESC \                            a device control string: when a cursor style
+//                                              report is awaited, that answer (DECRPSS,
+//                                              ESC P 1 $ r n SP q ESC \), whatever it holds;
+//                                              otherwise "any other non-character key"
 //   any other CSI or SS3 sequence              "any other non-character key" (scan kUnknown)
 //   ESC alone, after the timeout               Esc (character 1Bh)
 //   ESC followed by a byte that starts no sequence   Esc, then that byte as a key of its own
@@ -109,7 +113,15 @@ Keystroke KeyDecoder::takeKey() {
 void KeyDecoder::clear() {
   head_ = count_ = 0;
   heldLength_ = 0;
+  dcsOverlong_ = false;
   state_ = State::Ground;
+}
+
+bool KeyDecoder::takeCursorStyleReport(int& style) {
+  if (!styleReportReady_) return false;
+  styleReportReady_ = false;
+  style = reportStyle_;
+  return true;
 }
 
 bool KeyDecoder::takeCursorReport(int& row, int& column) {
@@ -157,6 +169,10 @@ void KeyDecoder::feed(uint8_t byte) {
       } else if (byte == 'O') {
         state_ = State::Ss3;
         heldLength_ = 0;
+      } else if (byte == 'P') {
+        state_ = State::Dcs;
+        heldLength_ = 0;
+        dcsOverlong_ = false;
       } else {
         push(kEsc, 0);
         state_ = State::Ground;
@@ -209,6 +225,27 @@ void KeyDecoder::feed(uint8_t byte) {
         abandon(byte);
       }
       return;
+    case State::Dcs:
+      if (byte == kEsc) {
+        state_ = State::DcsEscape;
+      } else if (heldLength_ < kHeldMax) {
+        held_[heldLength_++] = byte;
+      } else {
+        dcsOverlong_ = true;
+      }
+      return;
+    case State::DcsEscape:
+      if (byte == '\\') {
+        dispatchDcs();
+      } else {
+        // Not the string terminator: the string is broken off, and this Esc
+        // starts afresh.
+        push(0, scan::kUnknown);
+        state_ = State::Escape;
+        heldLength_ = 0;
+        feed(byte);
+      }
+      return;
     case State::Utf8:
       if ((byte & 0xC0) != 0x80) {
         abandon(byte);
@@ -257,6 +294,25 @@ void KeyDecoder::expire() {
       for (size_t i = 0; i < n; ++i) ground(bytes[i]);
       return;
     }
+    case State::Dcs:
+    case State::DcsEscape: {
+      // An awaited style report may arrive in pieces as slowly as it likes.
+      if (styleReportExpected_ && styleReportSoFar()) return;
+      if (dcsOverlong_ || state_ == State::DcsEscape) {
+        push(0, scan::kUnknown);
+        break;
+      }
+      // Esc pressed alone, followed by P and ordinary characters.
+      uint8_t bytes[kHeldMax + 1];
+      size_t n = 0;
+      bytes[n++] = 'P';
+      for (size_t i = 0; i < heldLength_; ++i) bytes[n++] = held_[i];
+      push(kEsc, 0);
+      state_ = State::Ground;
+      heldLength_ = 0;
+      for (size_t i = 0; i < n; ++i) ground(bytes[i]);
+      return;
+    }
     case State::CsiOverlong:
     case State::Utf8:
       push(0, scan::kUnknown);
@@ -264,6 +320,47 @@ void KeyDecoder::expire() {
   }
   state_ = State::Ground;
   heldLength_ = 0;
+}
+
+// Could the bytes held so far begin a report of the cursor style
+// (1 $ r digits SP q, or 0 $ r for none)?
+bool KeyDecoder::styleReportSoFar() const {
+  if (dcsOverlong_) return false;
+  static constexpr char kShape[] = "#$r";  // # stands for the validity digit
+  size_t i = 0;
+  for (; i < heldLength_ && i < 3; ++i) {
+    const char want = kShape[i];
+    if (want == '#' ? !(held_[i] == '0' || held_[i] == '1') : held_[i] != want) return false;
+  }
+  for (; i < heldLength_; ++i)
+    if (!(held_[i] >= '0' && held_[i] <= '9') && held_[i] != ' ' && held_[i] != 'q') return false;
+  return true;
+}
+
+// A complete device control string. The style report is 1 $ r n SP q (some
+// terminals give 0 for a valid answer, so either digit is taken); a report
+// without a value, or anything else, is an answer without a style.
+void KeyDecoder::dispatchDcs() {
+  state_ = State::Ground;
+  const size_t length = heldLength_;
+  heldLength_ = 0;
+  if (!styleReportExpected_) {
+    push(0, scan::kUnknown);
+    return;
+  }
+  styleReportExpected_ = false;
+  styleReportReady_ = true;
+  reportStyle_ = -1;
+  if (dcsOverlong_ || length < 6 || !(held_[0] == '0' || held_[0] == '1') || held_[1] != '$' || held_[2] != 'r' ||
+      held_[length - 2] != ' ' || held_[length - 1] != 'q')
+    return;
+  int style = 0;
+  for (size_t i = 3; i < length - 2; ++i) {
+    if (!(held_[i] >= '0' && held_[i] <= '9')) return;
+    style = style * 10 + (held_[i] - '0');
+    if (style > 99) return;
+  }
+  reportStyle_ = style;
 }
 
 int KeyDecoder::parameter(int index, int absent) const {

@@ -72,7 +72,7 @@ class KeyDecoder {
   Keystroke takeKey();
 
   // Drops every queued key and held byte (the keyboard buffer is emptied).
-  // An awaited cursor report stays awaited.
+  // An awaited cursor or style report stays awaited.
   void clear();
 
   // A cursor position report (CSI row;column R) has been asked for: the next
@@ -82,8 +82,16 @@ class KeyDecoder {
   // The answer, once it has come (taken once).
   bool takeCursorReport(int& row, int& column);
 
+  // The cursor style has been asked for (DECRQSS for DECSCUSR): the next
+  // device control string is taken as the answer whenever it comes, never as
+  // a key, whether it is well formed or not.
+  void expectCursorStyleReport() { styleReportExpected_ = true; }
+  // The answer, once it has come (taken once): the DECSCUSR value, or -1
+  // when the terminal answered that it has none or sent something else.
+  bool takeCursorStyleReport(int& style);
+
  private:
-  enum class State : uint8_t { Ground, Escape, Csi, CsiOverlong, LinuxFunction, Ss3, Utf8 };
+  enum class State : uint8_t { Ground, Escape, Csi, CsiOverlong, LinuxFunction, Ss3, Utf8, Dcs, DcsEscape };
   static constexpr size_t kQueueSize = 256;
   static constexpr size_t kHeldMax = 24;
 
@@ -94,6 +102,8 @@ class KeyDecoder {
   bool cursorKey(uint8_t final, int modifier);
   void tildeKey(int number, int modifier);
   void abandon(uint8_t byte);
+  void dispatchDcs();
+  bool styleReportSoFar() const;
   int parameter(int index, int absent) const;
 
   KeyDecoderSettings settings_;
@@ -105,6 +115,10 @@ class KeyDecoder {
   bool cursorReportExpected_ = false;
   bool cursorReportReady_ = false;
   int reportRow_ = 0, reportColumn_ = 0;
+  bool styleReportExpected_ = false;
+  bool styleReportReady_ = false;
+  int reportStyle_ = -1;
+  bool dcsOverlong_ = false;  // a control string longer than held_: swallowed to its end
   Keystroke queue_[kQueueSize];
   size_t head_ = 0, count_ = 0;
 };

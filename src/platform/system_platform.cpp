@@ -1,16 +1,16 @@
-// The process's platform.
+// The process's platform: the pieces below put together behind platform.h.
 //
 // The display is the controlling terminal (/dev/tty), also when standard
 // input or output is redirected. The text page is the video memory; the
-// terminal renderer sends the terminal what changed since the last frame:
+// terminal renderer sends the terminal what changed since the last update:
 // before every wait for a key or for standard input, before a pause, at the
-// end, and while output runs at most about 60 times a second (a coarse clock
-// read every few thousand cells written). Without a controlling terminal the
-// page is an invisible 80x25 page and the keyboard has nothing to give.
+// end, and while output runs when the update pacer says so. The keyboard is
+// the terminal's (TerminalKeyboard), standard output goes out through
+// StdoutDelivery. Without a controlling terminal the page is an invisible
+// 80x25 page and the keyboard has nothing to give.
 #include "platform/system_platform.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,21 +18,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/key_decoder.h"
+#include "platform/stdout_delivery.h"
+#include "platform/system_calls.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_io.h"
+#include "platform/terminal_keyboard.h"
 #include "platform/terminal_renderer.h"
+#include "platform/update_pacer.h"
 
 namespace rangsum {
 namespace {
 
-// A lone Esc is the Esc key when no further byte follows within this time.
-constexpr int kEscTimeoutMs = 40;
-// How long the terminal may take to answer the cursor position request.
+// How long the terminal may take to answer the questions asked at start.
 constexpr int kCursorReportTimeoutMs = 300;
-// Frame pacing during continuous output.
-constexpr int64_t kFrameIntervalMs = 16;
-constexpr uint32_t kCellsPerClockRead = 4096;
+
+// The Linux console does not parse device control strings and would show
+// the style question as text; every other terminal is asked.
+bool parsesControlStrings(const char* term) {
+  return term == nullptr || std::strncmp(term, "linux", 5) != 0;
+}
 
 class SystemPlatform final : public Platform {
  public:
@@ -40,8 +44,8 @@ class SystemPlatform final : public Platform {
     terminal_ = terminal::open();
     utf8_ = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     renderer_.setUtf8(utf8_);
-    decoder_.configure(KeyDecoderSettings{terminal::eraseByte(), utf8_});
-    lastFrameMs_ = terminal::coarseMilliseconds();
+    keyboard_.configure(KeyDecoderSettings{terminal::eraseByte(), utf8_});
+    pacer_.updated(terminal::coarseMilliseconds());
   }
 
   // --- Text display -------------------------------------------------------
@@ -59,11 +63,18 @@ class SystemPlatform final : public Platform {
     const uint8_t chosenRows = (rows == 25 || rows == 43 || rows == 50) ? static_cast<uint8_t>(rows) : 25;
     found.columns = static_cast<uint8_t>(std::min(columns, 255));
     found.rows = static_cast<uint8_t>(std::min(rows, 255));
-    if (columns != chosenColumns || rows != chosenRows) return found;  // a mode switch follows
+    if (columns != chosenColumns || rows != chosenRows) {  // a mode switch follows
+      int row = 0, column = 0;
+      keyboard_.askCursor(parsesControlStrings(std::getenv("TERM")), kCursorReportTimeoutMs, row, column);
+      takeCursorStyle();
+      return found;
+    }
     // The page is the terminal: start where its cursor stands.
     renderer_.setMode(chosenColumns, chosenRows, false);
     int row = 0, column = 0;
-    if (readCursorPosition(row, column)) {
+    const bool answered = keyboard_.askCursor(parsesControlStrings(std::getenv("TERM")), kCursorReportTimeoutMs, row, column);
+    takeCursorStyle();
+    if (answered) {
       found.cursorRow = static_cast<uint8_t>(std::clamp(row, 1, rows));
       found.cursorColumn = static_cast<uint8_t>(std::clamp(column, 1, columns));
       renderer_.placeCursor(found.cursorRow, found.cursorColumn);
@@ -78,20 +89,20 @@ class SystemPlatform final : public Platform {
   bool restoreDisplayMode(const DisplayState&) override { return false; }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
     renderer_.putCell(row, column, character, attribute);
-    paceFrames();
+    paceUpdates();
   }
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
               uint8_t attribute) override {
     renderer_.putRun(row, column, text, length, attribute);
-    paceFrames();
+    paceUpdates();
   }
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
     renderer_.scrollUp(top, bottom, fillAttribute);
-    paceFrames();
+    paceUpdates();
   }
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
     renderer_.blankRect(top, left, bottom, right, attribute);
-    paceFrames();
+    paceUpdates();
   }
   void placeCursor(uint8_t row, uint8_t column) override { renderer_.placeCursor(row, column); }
   void setCursorShape(uint8_t start, uint8_t end) override { renderer_.setCursorShape(start, end); }
@@ -102,88 +113,64 @@ class SystemPlatform final : public Platform {
   // --- Keyboard -------------------------------------------------------------
   Keystroke readKey() override {
     flushStdout();
-    if (!terminal_ || gone_) return noKeyboard();
-    for (;;) {
-      if (decoder_.keyReady()) {
-        paceFrames();
-        return decoder_.takeKey();
-      }
-      if (!pullInput()) return noKeyboard();
-      if (decoder_.keyReady()) continue;
-      frame();  // the screen is up to date before the wait
-      const int ready = terminal::waitForInput(decoder_.holding() ? kEscTimeoutMs : -1);
-      if (ready == 0) decoder_.expire();
+    if (!terminal_ || keyboard_.gone()) return noKeyboard();
+    if (keyboard_.keyReady()) {
+      paceUpdates();
+    } else if (!keyboard_.waitForKey([](void* self) { static_cast<SystemPlatform*>(self)->present(); }, this)) {
+      return noKeyboard();
     }
+    takeCursorStyle();
+    return keyboard_.takeKey();
   }
-  bool keyWaiting() override {
-    if (!terminal_ || gone_) return false;
-    if (decoder_.keyReady()) return true;
-    pullInput();
-    return decoder_.keyReady() || decoder_.holding();
-  }
+  bool keyWaiting() override { return terminal_ && keyboard_.keyWaiting(); }
   void flushKeyboard() override {
-    if (!terminal_) return;
-    while (!gone_ && terminal::waitForInput(0) == 1 && pullInput()) decoder_.clear();
-    decoder_.clear();
+    if (terminal_) keyboard_.flush();
   }
   void beginLineEntry() override { terminal::setLineEntry(true); }
   void endLineEntry() override { terminal::setLineEntry(false); }
   void pause(unsigned milliseconds) override {
     flushStdout();
-    frame();
-    timespec delay{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-    }
+    present();
+    sys::sleepMilliseconds(milliseconds);
   }
 
   // --- Standard streams -----------------------------------------------------
   int readStdinByte() override {
     flushStdout();
-    frame();
+    present();
     uint8_t byte;
     for (;;) {
-      const ssize_t got = ::read(0, &byte, 1);
+      const ssize_t got = sys::read(0, &byte, 1);
       if (got == 1) return byte;
-      if (got < 0 && errno == EINTR) continue;
+      // A non-blocking standard input with nothing in it yet has not ended.
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        sys::waitReadable(0);
+        continue;
+      }
       return -1;
     }
   }
   bool isConsole(int handle) override { return terminal_ && terminal::isTerminal(handle); }
-  bool stdoutWriteFailed() const override { return stdoutErrno_ != 0; }
-  int stdoutWriteErrno() const override { return stdoutErrno_; }
+  bool stdoutWriteFailed() const override { return delivery_.firstError() != 0; }
+  int stdoutWriteErrno() const override { return delivery_.firstError(); }
 
   // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   [[noreturn]] void exitProcess(int code) override {
     flushStdout();
-    if (terminal_ && !gone_) {
+    if (terminal_ && !keyboard_.gone()) {
       checkResize();
+      takeCursorStyle();
       const size_t length = renderer_.renderFinal();
-      terminal::restore(renderer_.frameBytes(), length);
+      terminal::restore(renderer_.updateBytes(), length);
     }
     std::_Exit(reportLostOutput(code));
   }
 
  protected:
   void deliverStdout(const uint8_t* bytes, size_t length) override {
-    while (length > 0) {
-      const ssize_t written = ::write(1, bytes, length);
-      if (written > 0) {
-        bytes += written;
-        length -= static_cast<size_t>(written);
-        continue;
-      }
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd descriptor{1, POLLOUT, 0};
-        ::poll(&descriptor, 1, -1);
-        continue;
-      }
-      // A failed write loses its bytes; output goes on. The first failure is
-      // kept for the end of the run.
-      if (stdoutErrno_ == 0) stdoutErrno_ = written < 0 ? errno : EIO;
-      return;
-    }
+    terminal::drainNearlyFullQueue();
+    delivery_.deliver(bytes, length);
   }
 
  private:
@@ -196,13 +183,14 @@ class SystemPlatform final : public Platform {
   // standard error, unless it was only the reader closing its pipe, which
   // is how `rangsum | head` ends and needs no message.
   int reportLostOutput(int code) const {
-    if (stdoutErrno_ == 0) return code;
-    if (stdoutErrno_ != EPIPE) {
+    const int stdoutErrno = delivery_.firstError();
+    if (stdoutErrno == 0) return code;
+    if (stdoutErrno != EPIPE) {
       static constexpr char kPrefix[] = "rangsum: write error on standard output: ";
       char line[256];
       size_t length = sizeof kPrefix - 1;
       std::memcpy(line, kPrefix, length);
-      const char* reason = std::strerror(stdoutErrno_);
+      const char* reason = std::strerror(stdoutErrno);
       const size_t reasonLength = std::min(std::strlen(reason), sizeof line - length - 1);
       std::memcpy(line + length, reason, reasonLength);
       length += reasonLength;
@@ -213,33 +201,12 @@ class SystemPlatform final : public Platform {
     return code == 0 ? 1 : code;
   }
 
-  // Reads what the terminal has ready into the decoder, as much as its queue
-  // takes. False when the terminal has gone away.
-  bool pullInput() {
-    uint8_t bytes[64];
-    const size_t room = std::min(sizeof bytes, decoder_.roomForBytes());
-    if (room == 0) return true;
-    const long got = terminal::readAvailable(bytes, room);
-    if (got < 0) {
-      gone_ = true;
-      decoder_.expire();
-      return false;
-    }
-    decoder_.feed(bytes, static_cast<size_t>(got));
-    return true;
-  }
-
-  bool readCursorPosition(int& row, int& column) {
-    static constexpr uint8_t kRequest[] = {0x1B, '[', '6', 'n'};
-    decoder_.expectCursorReport();
-    if (!terminal::writeAll(kRequest, sizeof kRequest)) return false;
-    const int64_t deadline = terminal::milliseconds() + kCursorReportTimeoutMs;
-    for (;;) {
-      if (decoder_.takeCursorReport(row, column)) return true;
-      const int64_t left = deadline - terminal::milliseconds();
-      if (left <= 0) return false;
-      if (terminal::waitForInput(static_cast<int>(left)) == 1 && !pullInput()) return false;
-    }
+  // The cursor style the terminal reported, once it is in: put back at the end.
+  void takeCursorStyle() {
+    int style = -1;
+    if (!keyboard_.takeCursorStyle(style) || style < 0) return;
+    renderer_.setCursorStyleToRestore(style);
+    terminal::setCursorStyleToRestore(style);
   }
 
   void checkResize() {
@@ -249,33 +216,32 @@ class SystemPlatform final : public Platform {
     if (terminal::querySize(columns, rows)) renderer_.setTerminalSize(columns, rows, true);
   }
 
-  // Sends the frame, if anything changed since the last one.
-  void frame() {
-    if (!terminal_ || gone_) return;
+  // Sends the update, if anything changed since the last one.
+  void present() {
+    if (!terminal_ || keyboard_.gone()) return;
     checkResize();
-    const size_t length = renderer_.renderFrame();
-    lastFrameMs_ = terminal::coarseMilliseconds();
-    nextClockRead_ = kCellsPerClockRead;
+    terminal::drainNearlyFullQueue();
+    const size_t length = renderer_.renderUpdate();
+    pacer_.updated(terminal::coarseMilliseconds());
     if (length == 0) return;
-    if (!terminal::writeAll(renderer_.frameBytes(), length)) gone_ = true;
+    if (!terminal::writeAll(renderer_.updateBytes(), length)) {
+      terminal_ = false;  // gone: nothing more to show or to give back
+      return;
+    }
     terminal::setRestorePosition(renderer_.terminalCursorRow(), renderer_.terminalCursorColumn());
   }
 
-  // During continuous output: a frame when the last one is old enough.
-  void paceFrames() {
-    if (renderer_.cellsSinceFrame() < nextClockRead_) return;
-    nextClockRead_ = renderer_.cellsSinceFrame() + kCellsPerClockRead;
-    if (terminal::coarseMilliseconds() - lastFrameMs_ >= kFrameIntervalMs) frame();
+  // During continuous output: an update when the last one is old enough.
+  void paceUpdates() {
+    if (pacer_.clockDue(renderer_.cellsSinceUpdate()) && pacer_.updateDue(terminal::coarseMilliseconds())) present();
   }
 
   bool terminal_ = false;
-  bool gone_ = false;
   bool utf8_ = false;
-  int stdoutErrno_ = 0;
-  int64_t lastFrameMs_ = 0;
-  uint32_t nextClockRead_ = kCellsPerClockRead;
   TerminalRenderer renderer_;
-  KeyDecoder decoder_;
+  TerminalKeyboard keyboard_;
+  UpdatePacer pacer_;
+  StdoutDelivery delivery_;
 };
 
 }  // namespace

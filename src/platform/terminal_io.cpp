@@ -5,19 +5,27 @@
 // at a time. Settings change with TCSADRAIN, so that type-ahead is kept.
 // Outside a line entry ISIG stays on with VINTR and VSUSP disabled: Ctrl-C
 // and Ctrl-Z are bytes, Ctrl-\ (VQUIT) ends the program. During an entry ISIG
-// is off as well.
+// is off as well. Bytes already queued when raw mode is taken went through
+// the line discipline's CR/NL translation of the settings found; they are
+// read back as they were typed.
 //
 // Signals: SIGINT and SIGPIPE are ignored for the whole run. SIGTERM, SIGHUP,
-// SIGQUIT, SIGALRM, SIGUSR1/2 and the fatal signals write the restore
-// sequence (scroll region, attributes, cursor position, shape and visibility)
-// and put the saved settings back, using only write(2) and tcsetattr(3), and
-// then end the process by the same signal with its default action. SIGTSTP
-// (a stop sent from outside; Ctrl-Z itself is a byte) gives the terminal back
-// the same way, stops the process, and on continuing takes the terminal
-// again and has the whole page drawn anew. Standard
-// output still in the program's buffer is dropped on that path: the handler
-// cannot tell whether the buffer is in the middle of an update, and writing
-// it could send bytes twice or a byte never written.
+// SIGQUIT, SIGALRM, SIGUSR1/2 and the fatal signals give the terminal back
+// (the give-back sequence of the renderer: scroll region, attributes, cursor
+// position, style and visibility; then the saved settings) and then end the
+// process by the same signal with its default action. A signal that is
+// ignored when the program starts (nohup, `trap '' XFSZ`) stays ignored.
+// SIGTSTP (a stop sent from outside; Ctrl-Z itself is a byte) gives the
+// terminal back the same way and stops the process; SIGCONT, whatever
+// stopped the process (SIGTSTP, SIGSTOP), takes the terminal again and has
+// the whole page drawn anew. In a handler the give-back never blocks: a
+// terminal that has stopped reading (a stalled link, a frozen emulator) gets
+// what it takes within a short poll, and the settings change with TCSANOW,
+// since TCSADRAIN would wait for the stalled output. Only async-signal-safe
+// calls are made there. Standard output still in the program's buffer is
+// dropped on that path: the handler cannot tell whether the buffer is in the
+// middle of an update, and writing it could send bytes twice or a byte never
+// written.
 #include "platform/terminal_io.h"
 
 #include <fcntl.h>
@@ -30,6 +38,7 @@
 
 #include <cerrno>
 
+#include "platform/system_calls.h"
 #include "platform/terminal_renderer.h"
 
 namespace rangsum::terminal {
@@ -37,11 +46,21 @@ namespace {
 
 int ttyFd = -1;
 termios savedSettings;
-volatile sig_atomic_t givenBack = 0;
+volatile sig_atomic_t givenBack = 0;  // the final bytes have been written
 volatile sig_atomic_t restoreRow = 1;
 volatile sig_atomic_t restoreColumn = 1;
+volatile sig_atomic_t restoreStyle = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t inLineEntry = 0;
+// Bytes queued before raw mode was taken, still to be read back as typed.
+long typeAheadToMap = 0;
+InputTranslation foundTranslation;
+
+// How long a handler offers the give-back bytes to a terminal that does not
+// take them: this many polls of kGiveBackPollMs.
+constexpr int kGiveBackPolls = 10;
+constexpr int kGiveBackPollMs = 20;
 
 // Room for the signal handlers when the fault is a stack overflow.
 alignas(16) unsigned char alternateStack[64 * 1024];
@@ -50,18 +69,38 @@ constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGUS
                                        SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU,
                                        SIGXFSZ, SIGVTALRM, SIGPROF};
 
-void giveBackFromSignal() {
-  if (ttyFd < 0 || givenBack) return;
-  givenBack = 1;
-  uint8_t bytes[TerminalRenderer::kRestoreSequenceMax];
-  const size_t length = TerminalRenderer::restoreSequence(bytes, restoreRow, restoreColumn);
-  ssize_t ignored = ::write(ttyFd, bytes, length);
-  (void)ignored;
+termios rawSettings(bool entry);
+
+// The give-back from a signal handler, bounded in time: the bytes go out
+// without blocking, waiting a short poll at most while the terminal takes
+// none, then the saved settings at once (TCSANOW).
+void giveBackWithoutBlocking() {
+  if (ttyFd < 0) return;
+  if (!givenBack) {
+    uint8_t bytes[TerminalRenderer::kGiveBackMax];
+    const size_t length = TerminalRenderer::giveBackSequence(bytes, restoreRow, restoreColumn, restoreStyle);
+    const int flags = ::fcntl(ttyFd, F_GETFL);
+    ::fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);
+    size_t done = 0;
+    for (int polls = 0; done < length;) {
+      const ssize_t written = sys::write(ttyFd, bytes + done, length - done);
+      if (written > 0) {
+        done += static_cast<size_t>(written);
+      } else if (written < 0 && errno == EAGAIN && polls++ < kGiveBackPolls) {
+        pollfd descriptor{ttyFd, POLLOUT, 0};
+        sys::poll(&descriptor, 1, kGiveBackPollMs);
+      } else {
+        break;
+      }
+    }
+    ::fcntl(ttyFd, F_SETFL, flags);
+  }
   ::tcsetattr(ttyFd, TCSANOW, &savedSettings);
 }
 
 void onTerminatingSignal(int number) {
-  giveBackFromSignal();
+  giveBackWithoutBlocking();
+  givenBack = 1;
   // SA_RESETHAND has put the default action back; the signal stays blocked
   // until the handler returns and then ends the process (a fault recurs at
   // the same instruction with the default action).
@@ -70,21 +109,10 @@ void onTerminatingSignal(int number) {
 
 void onResize(int) { resized = 1; }
 
-termios rawSettings(bool entry);
-volatile sig_atomic_t inLineEntry = 0;
-
-// A stop: the terminal as it was found while the process is stopped, raw
-// mode and a full redraw when it continues. Only async-signal-safe calls.
+// A stop: the terminal as it was found while the process is stopped.
 void onStop(int) {
   const int savedErrno = errno;
-  const bool holding = ttyFd >= 0 && !givenBack;
-  if (holding) {
-    uint8_t bytes[TerminalRenderer::kRestoreSequenceMax];
-    const size_t length = TerminalRenderer::restoreSequence(bytes, restoreRow, restoreColumn);
-    ssize_t ignored = ::write(ttyFd, bytes, length);
-    (void)ignored;
-    ::tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
-  }
+  if (!givenBack) giveBackWithoutBlocking();
   // Stop for real: the default action, with the signal let through.
   struct sigaction stop {}, previous {};
   sigemptyset(&stop.sa_mask);
@@ -95,16 +123,34 @@ void onStop(int) {
   sigaddset(&mask, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &mask, &before);
   ::raise(SIGTSTP);
-  // Continued.
+  // Continued (onContinue has taken the terminal again).
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   ::sigaction(SIGTSTP, &previous, nullptr);
-  if (holding && !givenBack) {
+  errno = savedErrno;
+}
+
+// Continued after any stop: raw mode again and the whole page drawn anew,
+// since the shell has used the terminal and put its own settings back. A job
+// continued in the background leaves the terminal alone (setting it from
+// there would stop the job again); it takes it when it comes to the
+// foreground, which continues it once more.
+void onContinue(int) {
+  const int savedErrno = errno;
+  if (ttyFd >= 0 && !givenBack && ::tcgetpgrp(ttyFd) == ::getpgrp()) {
     const termios raw = rawSettings(inLineEntry != 0);
-    ::tcsetattr(ttyFd, TCSADRAIN, &raw);
-    resized = 1;  // the size may have changed while stopped
+    ::tcsetattr(ttyFd, TCSANOW, &raw);
+    resized = 1;    // the size may have changed while stopped
     continued = 1;  // and the screen may show anything: draw it all again
   }
   errno = savedErrno;
+}
+
+// Installs the handler unless the signal was ignored when the program
+// started: nohup's SIGHUP, a shell's `trap '' XFSZ`, stay ignored.
+void handleUnlessIgnored(int number, const struct sigaction& action) {
+  struct sigaction found {};
+  if (::sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
+  ::sigaction(number, &action, nullptr);
 }
 
 void installSignals() {
@@ -122,7 +168,7 @@ void installSignals() {
   action.sa_handler = onTerminatingSignal;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
   for (int number : kTerminatingSignals) sigaddset(&action.sa_mask, number);
-  for (int number : kTerminatingSignals) ::sigaction(number, &action, nullptr);
+  for (int number : kTerminatingSignals) handleUnlessIgnored(number, action);
 
   struct sigaction winch {};
   sigemptyset(&winch.sa_mask);
@@ -133,7 +179,23 @@ void installSignals() {
   sigemptyset(&stop.sa_mask);
   for (int number : kTerminatingSignals) sigaddset(&stop.sa_mask, number);
   stop.sa_handler = onStop;
-  ::sigaction(SIGTSTP, &stop, nullptr);
+  handleUnlessIgnored(SIGTSTP, stop);
+
+  struct sigaction resume {};
+  sigemptyset(&resume.sa_mask);
+  for (int number : kTerminatingSignals) sigaddset(&resume.sa_mask, number);
+  resume.sa_handler = onContinue;
+  ::sigaction(SIGCONT, &resume, nullptr);
+}
+
+// Does the descriptor refer to the controlling terminal? Opened as /dev/tty,
+// the terminal's own descriptor names no device to compare with; a
+// descriptor is the controlling terminal when the terminal it refers to
+// belongs to this process's session.
+bool refersToControllingTerminal(int descriptor) {
+  if (::isatty(descriptor) != 1) return false;
+  pid_t session = 0;
+  return ::ioctl(descriptor, TIOCGSID, &session) == 0 && session == ::getsid(0);
 }
 
 termios rawSettings(bool entry) {
@@ -158,13 +220,20 @@ bool open() {
   installSignals();
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  if (::tcgetattr(fd, &savedSettings) != 0) {
+  // A background job with both streams redirected has no use for the
+  // terminal, and taking it would stop the job (SIGTTOU).
+  const bool background = ::tcgetpgrp(fd) != ::getpgrp();
+  if (::tcgetattr(fd, &savedSettings) != 0 ||
+      (background && !refersToControllingTerminal(0) && !refersToControllingTerminal(1))) {
     ::close(fd);
     return false;
   }
   ttyFd = fd;
+  foundTranslation = InputTranslation{(savedSettings.c_iflag & ICRNL) != 0, (savedSettings.c_iflag & INLCR) != 0,
+                                      (savedSettings.c_iflag & IGNCR) != 0};
   const termios raw = rawSettings(false);
   ::tcsetattr(ttyFd, TCSADRAIN, &raw);
+  typeAheadToMap = sys::bytesQueued(ttyFd);
   return true;
 }
 
@@ -203,46 +272,44 @@ bool takeResize() {
   return true;
 }
 
-bool isTerminal(int descriptor) {
-  // Opened as /dev/tty, the terminal's own descriptor names no device to
-  // compare with; a descriptor is the controlling terminal when the terminal
-  // it refers to belongs to this process's session.
-  if (ttyFd < 0 || ::isatty(descriptor) != 1) return false;
-  pid_t session = 0;
-  return ::ioctl(descriptor, TIOCGSID, &session) == 0 && session == ::getsid(0);
-}
+bool isTerminal(int descriptor) { return ttyFd >= 0 && refersToControllingTerminal(descriptor); }
 
-bool writeAll(const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(ttyFd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
+bool writeAll(const uint8_t* bytes, size_t length) { return sys::writeFully(ttyFd, bytes, length) == 0; }
 
 int waitForInput(int timeoutMs) {
   pollfd descriptor{ttyFd, POLLIN, 0};
-  const int ready = ::poll(&descriptor, 1, timeoutMs);
+  const int ready = sys::poll(&descriptor, 1, timeoutMs);
   if (ready < 0) return -1;
   return ready > 0 ? 1 : 0;
 }
 
 long readAvailable(uint8_t* bytes, size_t capacity) {
   pollfd descriptor{ttyFd, POLLIN, 0};
-  if (::poll(&descriptor, 1, 0) <= 0) return 0;
+  if (sys::poll(&descriptor, 1, 0) <= 0) return 0;
   if (descriptor.revents & POLLIN) {
-    for (;;) {
-      const ssize_t got = ::read(ttyFd, bytes, capacity);
-      if (got > 0) return got;
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0 && errno == EAGAIN) return 0;
-      return -1;  // end of file or an error: the terminal has gone away
-    }
+    const ssize_t got = sys::read(ttyFd, bytes, capacity);
+    if (got < 0 && errno == EAGAIN) return 0;
+    if (got <= 0) return -1;  // end of file or an error: the terminal has gone away
+    for (long i = 0; i < got && typeAheadToMap > 0; ++i, --typeAheadToMap)
+      bytes[i] = asTyped(bytes[i], foundTranslation);
+    return got;
   }
   return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) ? -1 : 0;
+}
+
+void drainNearlyFullQueue() {
+  if (!isOpen() || inLineEntry) return;
+  long queued = sys::bytesQueued(ttyFd);
+  if (queued < kNearlyFullQueue) return;
+  const cc_t quit = savedSettings.c_cc[VQUIT];
+  uint8_t bytes[512];
+  while (queued > 0) {
+    const long got = readAvailable(bytes, sizeof bytes);
+    if (got <= 0) return;
+    queued -= got;
+    for (long i = 0; i < got; ++i)
+      if (quit != _POSIX_VDISABLE && bytes[i] == quit) ::raise(SIGQUIT);
+  }
 }
 
 void setRestorePosition(int row, int column) {
@@ -250,15 +317,19 @@ void setRestorePosition(int row, int column) {
   restoreColumn = column;
 }
 
+void setCursorStyleToRestore(int style) { restoreStyle = style; }
+
+// A signal during the give-back still finds the terminal's settings to put
+// back (at once, without waiting for output that may never drain), and the
+// give-back bytes unless the final bytes are out.
 void restore(const uint8_t* finalBytes, size_t length) {
   if (ttyFd < 0 || givenBack) return;
-  // From here on a signal finds nothing left to restore.
+  writeAll(finalBytes, length);
+  givenBack = 1;
+  ::tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
   sigset_t all, previous;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &previous);
-  givenBack = 1;
-  writeAll(finalBytes, length);
-  ::tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
   ::close(ttyFd);
   ttyFd = -1;
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -9,10 +9,14 @@
 namespace rangsum::terminal {
 
 // Installs the process's signal handling (SIGINT and SIGPIPE ignored, the
-// terminating signals restore the terminal first, SIGWINCH noted), opens the
+// terminating signals restore the terminal first, SIGWINCH noted, SIGTSTP
+// and SIGCONT give the terminal back and take it again), opens the
 // controlling terminal, saves its settings and enters raw mode outside an
-// entry. False when there is no controlling terminal; the signal handling is
-// in place either way.
+// entry. A signal that is ignored when the program starts stays ignored.
+// False when there is no controlling terminal, or when the process is a
+// background job whose standard input and output are both redirected: it
+// leaves the terminal to the foreground job. The signal handling is in
+// place either way.
 bool open();
 bool isOpen();
 
@@ -40,11 +44,22 @@ bool writeAll(const uint8_t* bytes, size_t length);
 // 0: the time passed, -1: a signal interrupted the wait.
 int waitForInput(int timeoutMs);
 // Reads what is there without waiting: the byte count, 0 when nothing is
-// there, -1 when the terminal is gone.
+// there, -1 when the terminal is gone. Bytes that were typed before raw mode
+// was taken come back as they were typed (see asTyped).
 long readAvailable(uint8_t* bytes, size_t capacity);
 
-// Where the cursor is to be left if a signal ends the process (1-based).
+// Outside an entry nothing reads the terminal while the program counts or
+// prints; when its input queue nears the kernel's limit, this takes the
+// queued bytes out, so that the quit key can still get in: a quit character
+// among them ends the process as the key would, the rest is dropped. Only an
+// ioctl when the queue is short. Called at every update of the terminal and
+// every delivery of standard output.
+void drainNearlyFullQueue();
+
+// Where the cursor is to be left if a signal ends the process (1-based), and
+// the cursor style (DECSCUSR) to put back.
 void setRestorePosition(int row, int column);
+void setCursorStyleToRestore(int style);
 // Writes the final bytes, puts back the settings found at start and closes
 // the terminal. Nothing happens once it has been given back.
 void restore(const uint8_t* finalBytes, size_t length);
@@ -53,5 +68,25 @@ void restore(const uint8_t* finalBytes, size_t length);
 // few milliseconds.
 int64_t milliseconds();
 int64_t coarseMilliseconds();
+
+// How the line discipline translated input under the settings found at
+// start (ICRNL, INLCR, IGNCR), and the byte that was typed for a byte it
+// delivered: Enter typed before raw mode was taken reads as CR, not LF.
+struct InputTranslation {
+  bool crToNl = false;   // ICRNL
+  bool nlToCr = false;   // INLCR
+  bool ignoreCr = false; // IGNCR: a typed CR was dropped, an LF is a typed LF
+};
+constexpr uint8_t asTyped(uint8_t byte, InputTranslation translation) {
+  if (translation.ignoreCr) return byte;
+  if (byte == '\n' && translation.crToNl) return '\r';
+  // With INLCR alone a CR may have been typed as either; Enter is the likely one.
+  if (byte == '\r' && translation.nlToCr && translation.crToNl) return '\n';
+  return byte;
+}
+
+// Input bytes queued, beyond which drainNearlyFullQueue takes them out: half
+// of the 4 KB that a terminal's input queue holds.
+inline constexpr int kNearlyFullQueue = 2048;
 
 }  // namespace rangsum::terminal

@@ -1,10 +1,11 @@
 // The terminal renderer.
 //
 // Sequences sent to the terminal (CSI = ESC [):
-//   CSI ? 25 l          hide the cursor (at the start of every frame that draws)
-//   CSI ? 25 h          show the cursor (at the end of the frame, when the page shows it)
+//   CSI ? 25 l          hide the cursor (at the start of every update that draws)
+//   CSI ? 25 h          show the cursor (at the end of the update, when the page shows it)
 //   CSI n SP q          cursor style: 1 blinking block (insert shape), 3 blinking
-//                       underline (normal shape); 0 the terminal's default at the end
+//                       underline (normal shape); at the end the style the
+//                       terminal reported at start, or 0 (its default)
 //   CSI H CSI 2 J       home and clear the whole terminal (mode switch, new size,
 //                       new rows in view)
 //   CSI row ; col H     move the cursor (only where the next cell is not where
@@ -15,7 +16,12 @@
 //   CSI 0 ; [5 ;] f ; b m   attribute: 5 blink (bit 7), f 30-37 or 90-97 (bit 3
 //                       bright), b 40-47; the PC colour order blue-green-red is
 //                       mapped onto the ANSI order red-green-blue
-//   CSI 0 m             default attributes (at the end)
+//   CSI 0 m             attribute 07h, the normal one, in the terminal's own
+//                       default colours (a light theme stays light, and the
+//                       emulators that draw the cursor in the default colour
+//                       keep it visible); also at the end
+//   CR LF               at the end only, when the cursor is not in column 1:
+//                       the shell's next text begins a row of its own
 //   BEL                 the console bell
 // Between sequences only glyphs are sent: UTF-8 of the PC character set, or
 // printable ASCII; never a control byte of the page.
@@ -39,6 +45,9 @@ constexpr int kBridge = 4;
 // Cursor styles of DECSCUSR.
 constexpr int kStyleBlock = 1;
 constexpr int kStyleUnderline = 3;
+
+// The attribute that every text of the program uses, drawn as SGR 0.
+constexpr uint8_t kNormalAttribute = 0x07;
 
 size_t appendText(uint8_t* out, size_t at, const char* text) {
   while (*text != '\0') out[at++] = static_cast<uint8_t>(*text++);
@@ -106,7 +115,7 @@ void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribu
   } else if (scrollCount_ < kMaxScrolls) {
     scrolls_[scrollCount_++] = Scroll{top, bottom, 1};
   } else {
-    scrollsLost_ = true;  // too mixed to replay: the frame redraws instead
+    scrollsLost_ = true;  // too mixed to replay: the update redraws instead
   }
 }
 
@@ -145,13 +154,17 @@ void TerminalRenderer::emitCursorTo(int row, int column) {
 
 void TerminalRenderer::emitAttribute(uint8_t attribute) {
   if (attribute == termAttribute_) return;
+  termAttribute_ = attribute;
+  if (attribute == kNormalAttribute) {
+    emit("\x1b[0m");
+    return;
+  }
   emit("\x1b[0;");
   if (attribute & 0x80) emit("5;");
   emitNumber(((attribute & 0x08) ? 90 : 30) + kAnsiColour[attribute & 7]);
   emit(";");
   emitNumber(40 + kAnsiColour[(attribute >> 4) & 7]);
   emit("m");
-  termAttribute_ = attribute;
 }
 
 // Replays the page's scrolls of rows in view on the terminal, so that the
@@ -265,9 +278,9 @@ void TerminalRenderer::emitCursor() {
   }
 }
 
-size_t TerminalRenderer::renderFrame() {
+size_t TerminalRenderer::renderUpdate() {
   used_ = 0;
-  cellsSinceFrame_ = 0;
+  cellsSinceUpdate_ = 0;
   // A terminal with fewer rows shows the page from its top down to the
   // cursor's row at least: rows 1..24 of 25 while the cursor is in the print
   // area, the key-label row hidden.
@@ -282,7 +295,7 @@ size_t TerminalRenderer::renderFrame() {
   const size_t startOfDrawing = used_;
   if (clearPending_) {
     emit("\x1b[0m\x1b[H\x1b[2J");
-    termAttribute_ = -1;
+    termAttribute_ = kNormalAttribute;
     termCursorRow_ = termCursorColumn_ = 1;
     forgetShown();
     clearPending_ = false;
@@ -298,7 +311,7 @@ size_t TerminalRenderer::renderFrame() {
     emit("\a");
     bellPending_ = false;
   }
-  // Nothing drawn and the cursor as it was: no frame at all.
+  // Nothing drawn and the cursor as it was: no update at all.
   const bool cursorChanged = oldRow != termCursorRow_ || oldColumn != termCursorColumn_ ||
                              wasShown != termCursorShown_ || oldStyle != termCursorStyle_;
   if (!drew && !cursorChanged) used_ = 0;
@@ -306,24 +319,26 @@ size_t TerminalRenderer::renderFrame() {
 }
 
 size_t TerminalRenderer::renderFinal() {
-  renderFrame();
-  emit("\x1b[r");  // also homes the cursor
+  renderUpdate();
+  used_ += giveBackSequence(out_ + used_, finalRow_, finalColumn_, styleToRestore_);
   termCursorRow_ = termCursorColumn_ = 0;
-  emit("\x1b[0m");
   termAttribute_ = -1;
-  emitCursorTo(finalRow_, finalColumn_);
-  emit("\x1b[0 q\x1b[?25h");
   termCursorStyle_ = -1;
   termCursorShown_ = true;
   return used_;
 }
 
-size_t TerminalRenderer::restoreSequence(uint8_t* out, int row, int column) {
-  size_t n = appendText(out, 0, "\x1b[r\x1b[0m\x1b[");
+size_t TerminalRenderer::giveBackSequence(uint8_t* out, int row, int column, int cursorStyle) {
+  size_t n = appendText(out, 0, "\x1b[r\x1b[0m\x1b[");  // the scroll region reset homes the cursor
   n = appendNumber(out, n, std::clamp(row, 1, 9999));
   n = appendText(out, n, ";");
   n = appendNumber(out, n, std::clamp(column, 1, 9999));
-  n = appendText(out, n, "H\x1b[0 q\x1b[?25h");
+  n = appendText(out, n, "H");
+  // Behind text: to the start of the next row, scrolling on the bottom row.
+  if (column > 1) n = appendText(out, n, "\r\n");
+  n = appendText(out, n, "\x1b[");
+  n = appendNumber(out, n, std::clamp(cursorStyle, 0, 99));
+  n = appendText(out, n, " q\x1b[?25h");
   return n;
 }
 

@@ -2,7 +2,7 @@
 // to date out. It keeps a copy of what the terminal shows and sends only the
 // cells that differ, scrolls the terminal where the page scrolled, and clips
 // the page to the terminal's real size. No operating-system call is made
-// here: the platform writes the frame bytes to the terminal.
+// here: the platform writes the update bytes to the terminal.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +20,11 @@ class TerminalRenderer {
   // UTF-8 glyphs of the PC character set, or printable ASCII and '?'.
   void setUtf8(bool utf8) { utf8_ = utf8; }
   // The terminal's real size. With redraw, a change clears the terminal and
-  // redraws the page at the next frame; without, the terminal is taken to
+  // redraws the page at the next update; without, the terminal is taken to
   // show the page already (the size found at start).
   void setTerminalSize(int columns, int rows, bool redraw = true);
   // The terminal's contents and modes are unknown (the process was stopped
-  // and the shell used the terminal): the next frame clears it and draws
+  // and the shell used the terminal): the next update clears it and draws
   // the whole page, attributes and cursor shape included.
   void redrawAll() {
     clearPending_ = true;
@@ -37,10 +37,10 @@ class TerminalRenderer {
   // --- The page (the display services of the platform) ---------------------
   const TerminalPage& page() const { return page_; }
   // The page gets the geometry and is blank. With clearTerminal (a mode
-  // switch) the terminal is cleared and its cursor homed at the next frame;
+  // switch) the terminal is cleared and its cursor homed at the next update;
   // without, the terminal's text stays until cells are written over it.
   void setMode(uint8_t columns, uint8_t rows, bool clearTerminal = true);
-  // The console bell, sent with the next frame.
+  // The console bell, sent with the next update.
   void ringBell() { bellPending_ = true; }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
@@ -50,27 +50,33 @@ class TerminalRenderer {
   void setCursorShape(uint8_t start, uint8_t end);
   void hideCursor();
 
-  // Cells written since the last frame (for the frame pacing of the platform).
-  uint32_t cellsSinceFrame() const { return cellsSinceFrame_; }
+  // Cells written since the last update (for the pacing of updates in the platform).
+  uint32_t cellsSinceUpdate() const { return cellsSinceUpdate_; }
 
-  // --- Frames -----------------------------------------------------------------
+  // --- Updates of the terminal -------------------------------------------------
   // Builds the bytes that bring the terminal up to date; 0 when it already is.
-  size_t renderFrame();
-  // The last frame and then the terminal given back: scroll region and
-  // attributes reset, the cursor at the output position, visible, with the
-  // terminal's default shape. Always some bytes.
+  size_t renderUpdate();
+  // The last update and then the terminal given back (giveBackSequence at
+  // the output position). Always some bytes.
   size_t renderFinal();
-  const uint8_t* frameBytes() const { return out_; }
+  // The cursor style (DECSCUSR value) that the terminal reported at start,
+  // put back at the end; 0, the terminal's default, when it reported none.
+  void setCursorStyleToRestore(int style) { styleToRestore_ = style; }
+  const uint8_t* updateBytes() const { return out_; }
 
-  // The terminal cell (1-based) where the cursor stands after the last frame.
+  // The terminal cell (1-based) where the cursor stands after the last update.
   int terminalCursorRow() const { return finalRow_; }
   int terminalCursorColumn() const { return finalColumn_; }
 
-  // The bytes that give the terminal back with the cursor at (row, column),
-  // for the signal path: no allocation, no library call. Returns the length;
-  // out needs room for kRestoreSequenceMax bytes.
-  static constexpr size_t kRestoreSequenceMax = 40;
-  static size_t restoreSequence(uint8_t* out, int row, int column);
+  // The bytes that give the terminal back, on every way out (the final
+  // update and the signal path alike): the whole screen as scroll region,
+  // default attributes, the cursor at (row, column) or, when that is behind
+  // text (column > 1), at the start of the next row, the cursor style
+  // cursorStyle, the cursor visible. No allocation and no library call, so
+  // that a signal handler may build them. Returns the length; out needs room
+  // for kGiveBackMax bytes.
+  static constexpr size_t kGiveBackMax = 48;
+  static size_t giveBackSequence(uint8_t* out, int row, int column, int cursorStyle);
 
  private:
   struct ShownCell {
@@ -83,14 +89,14 @@ class TerminalRenderer {
     uint16_t count;
   };
   static constexpr int kMaxScrolls = 4;
-  // Worst case of one frame: every visible cell with its own position,
+  // Worst case of one update: every visible cell with its own position,
   // attribute change and a three-byte glyph, plus scrolls and the cursor.
-  static constexpr size_t kFrameCapacity = kMaxPageRows * kMaxPageColumns * (8 + 13 + 3) + 4096;
+  static constexpr size_t kUpdateCapacity = kMaxPageRows * kMaxPageColumns * (8 + 13 + 3) + 4096;
 
   int visibleRows() const;
   int visibleColumns() const;
   void forgetShown();
-  void count(int cells) { cellsSinceFrame_ += static_cast<uint32_t>(cells); }
+  void count(int cells) { cellsSinceUpdate_ += static_cast<uint32_t>(cells); }
   void emit(const char* text);
   void emitNumber(int value);
   void emitCursorTo(int row, int column);
@@ -111,16 +117,17 @@ class TerminalRenderer {
   Scroll scrolls_[kMaxScrolls];
   int scrollCount_ = 0;
   bool scrollsLost_ = false;
-  uint32_t cellsSinceFrame_ = 0;
+  uint32_t cellsSinceUpdate_ = 0;
 
-  // The terminal's state as the frames left it.
+  // The terminal's state as the updates left it.
   int termCursorRow_ = 0, termCursorColumn_ = 0;  // 0: not known
   int termAttribute_ = -1;                         // -1: not known
   bool termCursorShown_ = true;
   int termCursorStyle_ = -1;                       // DECSCUSR value, -1: not set by us
+  int styleToRestore_ = 0;
   int finalRow_ = 1, finalColumn_ = 1;
 
-  uint8_t out_[kFrameCapacity];
+  uint8_t out_[kUpdateCapacity];
   size_t used_ = 0;
 };
 

@@ -1,0 +1,43 @@
+#include "platform/system_calls.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace rangsum::sys {
+namespace {
+
+int realBytesQueued(int descriptor, int* count) { return ::ioctl(descriptor, FIONREAD, count); }
+
+}  // namespace
+
+const Calls kRealCalls{::read, ::write, ::poll, ::nanosleep, realBytesQueued};
+Calls calls = kRealCalls;
+
+void sleepMilliseconds(unsigned milliseconds) {
+  timespec delay{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (calls.nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  }
+}
+
+void waitReadable(int descriptor) {
+  pollfd wanted{descriptor, POLLIN, 0};
+  retryInterrupted([&] { return calls.poll(&wanted, 1, -1); });
+}
+
+int writeFully(int descriptor, const uint8_t* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(descriptor, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wanted{descriptor, POLLOUT, 0};
+      retryInterrupted([&] { return calls.poll(&wanted, 1, -1); });
+    } else {
+      return written < 0 ? errno : EIO;
+    }
+  }
+  return 0;
+}
+
+}  // namespace rangsum::sys
