@@ -196,6 +196,55 @@ TEST(KeyDecoder, CursorReportNeverBecomesInput) {
   EXPECT_EQ(decode("\x1b[1;5R"), (std::vector<Key>{{0, 0x60}}));
 }
 
+// The answer to the cursor style question, however it comes, is never typed
+// input: well formed or not, in pieces, late (after the position report),
+// or broken off by keys.
+TEST(KeyDecoder, CursorStyleReportNeverBecomesInput) {
+  struct StyleCase {
+    const char* name;
+    std::vector<std::string> reads;  // '|' = the timeout
+    bool taken;
+    int style;
+    std::vector<Key> keys;
+  };
+  const StyleCase cases[] = {
+      {"in one read", {"\x1bP1$r2 q\x1b\\"}, true, 2, {}},
+      {"the digit 0 for valid", {"\x1bP0$r4 q\x1b\\"}, true, 4, {}},
+      {"split byte by byte", {"\x1b", "P", "1", "$", "r", "6", " ", "q", "\x1b", "\\"}, true, 6, {}},
+      {"slow: the timeout does not break it", {"\x1bP1$", "|", "r1 q", "|", "\x1b\\"}, true, 1, {}},
+      {"after the position report, with keys around",
+       {"a\x1b[3;4R", "\x1bP1$r2 q\x1b\\b"}, true, 2, {{'a', 0}, {'b', 0}}},
+      {"no style to report", {"\x1bP0$r\x1b\\"}, true, -1, {}},
+      {"malformed", {"\x1bP1$rxyz q\x1b\\"}, true, -1, {}},
+      {"far too long", {"\x1bP1$r" + std::string(100, '7') + " q\x1b\\"}, true, -1, {}},
+      {"broken off by a key sequence", {"\x1bP1$r2\x1b[A"}, false, 0, {{0, U}, {0, 0x48}}},
+      {"Alt-P typed, then a key", {"\x1bP", "x", "|"}, false, 0, {{0x1B, 0}, {'P', 0}, {'x', 0}}},
+  };
+  for (const StyleCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.expectCursorReport();
+    decoder.expectCursorStyleReport();
+    std::vector<Key> keys;
+    for (const std::string& read : c.reads)
+      for (const Key& k : decode(decoder, read)) keys.push_back(k);
+    int style = 0;
+    EXPECT_EQ(decoder.takeCursorStyleReport(style), c.taken) << c.name;
+    if (c.taken) {
+      EXPECT_EQ(style, c.style) << c.name;
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+  // Not awaited, a control string is one unknown key, not the bytes it holds.
+  EXPECT_EQ(decode("\x1bP1$r2 q\x1b\\z"), (std::vector<Key>{{0, U}, {'z', 0}}));
+  // Taken once.
+  KeyDecoder decoder;
+  decoder.expectCursorStyleReport();
+  decode(decoder, "\x1bP1$r2 q\x1b\\");
+  int style = 0;
+  EXPECT_TRUE(decoder.takeCursorStyleReport(style));
+  EXPECT_FALSE(decoder.takeCursorStyleReport(style));
+}
+
 TEST(KeyDecoder, ClearEmptiesTheBufferButKeepsAnAwaitedReport) {
   KeyDecoder decoder;
   decoder.expectCursorReport();

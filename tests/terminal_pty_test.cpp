@@ -1,7 +1,11 @@
 // The system platform on a pseudo terminal that the test drives as the
 // terminal: the cursor position request and its reply however it is split,
 // type-ahead around it, a reply that comes too late, keyWaiting, the lone-Esc
-// timeout with real reads, and the settings given back at the end.
+// timeout with real reads, the keyboard flush, the cursor style reported and
+// put back, and the settings given back at the end. Then the whole program
+// on a pseudo terminal treated as a hostile user would: a terminal that stops
+// reading, a paste during a count, a stop the program cannot catch, keys
+// typed before it starts.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -20,9 +24,13 @@
 #include <thread>
 
 #include "platform/system_platform.h"
+#include "platform/terminal_io.h"
+#include "testing/process_runner.h"
 
 namespace rangsum {
 namespace {
+
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class PseudoTerminal {
  public:
@@ -61,6 +69,70 @@ class PseudoTerminal {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
   }
 
+  // Runs the program in a child whose controlling terminal and standard
+  // streams are the slave side; typedBefore is queued on the terminal before
+  // the program starts. The child's pid; waitProgram collects it.
+  pid_t startProgram(const std::string& typedBefore = "") {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      ::setsid();
+      const int slave = ::open(slaveName_.c_str(), O_RDWR);
+      ::ioctl(slave, TIOCSCTTY, 0);
+      for (int fd : {0, 1, 2}) ::dup2(slave, fd);
+      if (!typedBefore.empty()) {
+        type(typedBefore);
+        // Until the line discipline has them queued.
+        for (int i = 0; i < 200 && terminal::kNearlyFullQueue > 0; ++i) {
+          int queued = 0;
+          if (::ioctl(slave, FIONREAD, &queued) == 0 && queued >= static_cast<int>(typedBefore.size())) break;
+          pauseMs(5);
+        }
+      }
+      const std::string path = testing::programPath();
+      char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+      char lang[] = "LANG=C.UTF-8";
+      char* envp[] = {lang, nullptr};
+      ::execve(path.c_str(), argv, envp);
+      ::_exit(127);
+    }
+    return pid;
+  }
+  // The exit status, or 100 + the signal; -1 when it has not ended in time.
+  static int waitProgram(pid_t pid, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 5) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+      pauseMs(5);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  // The slave's settings as the program or a shell left them.
+  termios settings() {
+    termios now{};
+    const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
+    ::tcgetattr(slave, &now);
+    ::close(slave);
+    return now;
+  }
+  void setSettings(const termios& wanted) {
+    const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
+    ::tcsetattr(slave, TCSANOW, &wanted);
+    ::close(slave);
+  }
+  const termios& initialSettings() const { return initial_; }
+  // Reads and drops what the program sent so far.
+  void drain() {
+    char buffer[65536];
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    while (::read(master_, buffer, sizeof buffer) > 0) {
+    }
+  }
+  int master() const { return master_; }
+
   void type(const std::string& bytes) { ssize_t ignored = ::write(master_, bytes.data(), bytes.size()); (void)ignored; }
   // Reads what the program sent until the text has come (or a second passed).
   std::string readUntil(const std::string& text) {
@@ -93,8 +165,6 @@ class PseudoTerminal {
   termios initial_{};
   std::string received_;
 };
-
-void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool is(const Keystroke& key, uint8_t character, uint8_t scanCode) {
   return key.character == character && key.scanCode == scanCode;
@@ -203,6 +273,168 @@ TEST(TerminalPty, SignalKeysOutsideAndInsideAnEntry) {
       });
   EXPECT_EQ(status, 100 + SIGQUIT);
   EXPECT_TRUE(tty.settingsAsAtStart());
+}
+
+// Keys decoded in the same burst as the one read are flushed too: the key
+// wait that follows still waits.
+TEST(TerminalPty, FlushDropsKeysAlreadyDecoded) {
+  PseudoTerminal tty(80, 24);
+  const int status = tty.run(
+      [](Platform& platform) {
+        platform.queryDisplay();
+        if (!is(platform.readKey(), 'a', 0)) return 1;
+        platform.flushKeyboard();
+        if (platform.keyWaiting()) return 2;
+        platform.exitProcess(0);
+        return 99;
+      },
+      [&] {
+        tty.readUntil("\x1b[6n");
+        tty.type("ab");
+        tty.readUntil("\x1b[0 q");
+      });
+  EXPECT_EQ(status, 0);
+}
+
+// The style the terminal reports at start is the style put back at the end;
+// without a report, the terminal's default.
+TEST(TerminalPty, CursorStyleReportedIsPutBack) {
+  struct Case {
+    const char* name;
+    std::string reply;  // to the style question, before the position report
+    std::string end;    // the give-back's style
+  };
+  const Case cases[] = {
+      {"a steady bar reported", "\x1bP1$r6 q\x1b\\", "\x1b[6 q\x1b[?25h"},
+      {"no answer", "", "\x1b[0 q\x1b[?25h"},
+      {"answered without a style", "\x1bP0$r\x1b\\", "\x1b[0 q\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    PseudoTerminal tty(80, 25);
+    std::string received;
+    const int status = tty.run(
+        [](Platform& platform) {
+          platform.queryDisplay();
+          if (platform.keyWaiting()) return 1;  // the answers are no keys
+          platform.exitProcess(0);
+          return 99;
+        },
+        [&] {
+          const std::string asked = tty.readUntil("\x1b[6n");
+          EXPECT_NE(asked.find("\x1bP$q q\x1b\\\x1b[6n"), std::string::npos) << c.name;
+          tty.type(c.reply + "\x1b[1;1R");
+          received = tty.readUntil(c.end);
+        });
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_NE(received.find(c.end), std::string::npos) << c.name << ": " << ::testing::PrintToString(received);
+  }
+}
+
+TEST(TerminalPty, TypeAheadIsReadAsTyped) {
+  using terminal::asTyped;
+  using terminal::InputTranslation;
+  struct Case {
+    const char* name;
+    InputTranslation translation;
+    uint8_t delivered, typed;
+  };
+  const Case cases[] = {
+      {"ICRNL: LF was Enter", {true, false, false}, '\n', '\r'},
+      {"ICRNL: other bytes stay", {true, false, false}, 'a', 'a'},
+      {"no translation", {false, false, false}, '\n', '\n'},
+      {"INLCR alone: CR stays Enter", {false, true, false}, '\r', '\r'},
+      {"ICRNL and INLCR swapped them", {true, true, false}, '\r', '\n'},
+      {"ICRNL and INLCR swapped them back", {true, true, false}, '\n', '\r'},
+      {"IGNCR: a CR was dropped, LF is LF", {true, false, true}, '\n', '\n'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asTyped(c.delivered, c.translation), c.typed) << c.name;
+}
+
+// --- The whole program on a pseudo terminal ------------------------------------
+
+// The terminal stops reading in the middle of a count (a stalled link): the
+// program blocks writing to it, and SIGTERM still ends it, by that signal,
+// within a fraction of a second.
+TEST(ProgramOnPty, TerminalThatStopsReadingStillLetsSignalsEndIt) {
+  PseudoTerminal tty(80, 25);
+  const pid_t pid = tty.startProgram();
+  tty.readUntil("BIRINCI");
+  tty.type("1\r1E9\r");
+  tty.readUntil("TOPLAM");  // reads for a while: the count is under way
+  pauseMs(1000);           // nothing read any more: the program blocks on output
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  const int status = PseudoTerminal::waitProgram(pid, 5000);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(status, 100 + SIGTERM);
+  EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+// 8000 bytes typed during a count that never ends (2^53 and up stays
+// where it is), then the quit key: it gets in and ends the run.
+TEST(ProgramOnPty, QuitKeyGetsInAfterAPasteDuringACount) {
+  PseudoTerminal tty(80, 25);
+  const pid_t pid = tty.startProgram();
+  tty.readUntil("BIRINCI");
+  tty.type("1E16\r");
+  tty.readUntil("IKINCI");
+  tty.type("1E17\r");
+  pauseMs(200);
+  ::fcntl(tty.master(), F_SETFL, O_NONBLOCK);
+  const std::string paste(8000, 'x');
+  size_t sent = 0;
+  for (int i = 0; i < 2000 && sent < paste.size(); ++i) {
+    const ssize_t n = ::write(tty.master(), paste.data() + sent, paste.size() - sent);
+    if (n > 0) sent += static_cast<size_t>(n);
+    tty.drain();
+    pauseMs(2);
+  }
+  EXPECT_EQ(sent, paste.size()) << "the terminal took the paste";
+  int status = -1;
+  for (int i = 0; i < 100 && status == -1; ++i) {
+    const char quit = '\x1c';
+    if (::write(tty.master(), &quit, 1) == 1) {
+      tty.drain();
+      status = PseudoTerminal::waitProgram(pid, 50);
+    }
+    tty.drain();
+  }
+  if (status == -1) status = PseudoTerminal::waitProgram(pid, 2000);
+  EXPECT_EQ(status, 100 + SIGQUIT);
+  EXPECT_TRUE(tty.settingsAsAtStart());
+}
+
+// Stopped by SIGSTOP (which it cannot catch) while it waits in an entry; the
+// shell puts its own line mode back; SIGCONT: the program takes raw mode
+// again, and Enter ends the entries.
+TEST(ProgramOnPty, TakesTheTerminalAgainAfterSigstop) {
+  PseudoTerminal tty(80, 25);
+  const pid_t pid = tty.startProgram();
+  tty.readUntil("BIRINCI");
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  pauseMs(100);
+  tty.setSettings(tty.initialSettings());  // as a shell does when its job stops
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  bool raw = false;
+  for (int i = 0; i < 200 && !raw; ++i, pauseMs(10)) raw = (tty.settings().c_lflag & ICANON) == 0;
+  EXPECT_TRUE(raw) << "raw mode taken again";
+  tty.type("1\r");
+  tty.readUntil("IKINCI");
+  tty.type("3\r");
+  const std::string shown = tty.readUntil("TOPLAM   : 6");
+  EXPECT_NE(shown.find("TOPLAM   : 6"), std::string::npos);
+  EXPECT_EQ(PseudoTerminal::waitProgram(pid, 5000), 0);
+  EXPECT_TRUE(tty.settingsAsAtStart());
+}
+
+// Typed before the program starts, while the terminal is still in the
+// shell's line mode (CR read as LF): the entries are taken as typed.
+TEST(ProgramOnPty, KeysTypedBeforeStartKeepTheirEnter) {
+  PseudoTerminal tty(80, 25);
+  const pid_t pid = tty.startProgram("1\r3\r");
+  const std::string shown = tty.readUntil("TOPLAM   : 6");
+  EXPECT_NE(shown.find("TOPLAM   : 6"), std::string::npos);
+  EXPECT_EQ(PseudoTerminal::waitProgram(pid, 5000), 0);
 }
 
 }  // namespace
