@@ -203,9 +203,25 @@ class AtTheTerminal : public ::testing::Test {
   }
 };
 
+// The signals that end a run from outside, in an entry and in a count; every
+// other signal the terminal layer handles (the user signals, the alarms and
+// the fault signals sent by kill), in an entry.
+struct EndingSignal {
+  int number;
+  bool alsoInACount;
+};
+const EndingSignal kEndingSignals[] = {
+    {SIGTERM, true},  {SIGHUP, true},   {SIGQUIT, true},  {SIGUSR1, false}, {SIGUSR2, false},
+    {SIGALRM, false}, {SIGVTALRM, false}, {SIGPROF, false}, {SIGSEGV, false}, {SIGBUS, false},
+    {SIGFPE, false},  {SIGILL, false},  {SIGABRT, false}, {SIGTRAP, false}, {SIGSYS, false},
+    {SIGXCPU, false}, {SIGXFSZ, false},
+};
+
 TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
-  for (int number : {SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const EndingSignal& ending : kEndingSignals) {
+    const int number = ending.number;
     for (bool inCount : {false, true}) {
+      if (inCount && !ending.alsoInACount) continue;
       const std::string label = std::string(strsignal(number)) + (inCount ? " in a count" : " in an entry");
       TerminalRun run;
       TmuxSession& session = run.session();

@@ -1,7 +1,8 @@
 // The system platform without a controlling terminal (as under cron or CI),
 // each case in a child process of its own session: standard output failures
 // are recorded and lose only their bytes, SIGPIPE and SIGINT do not end the
-// run, and the invisible page stands in for the display.
+// run, the invisible page stands in for the display, and the faults that
+// the system-call seam injects (EINTR, EAGAIN, short writes) cost no byte.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/system_calls.h"
 #include "platform/system_platform.h"
 
 namespace rangsum {
@@ -95,6 +97,83 @@ TEST(SystemPlatform, WithoutATerminalNothingFails) {
   });
   EXPECT_EQ(status, 7);
   ::close(fd);
+}
+
+// The faults a slow reader, a non-blocking descriptor or a signal bring, in
+// a fixed order that the real system would give only by chance.
+namespace faults {
+int readCalls = 0;
+int pollsForInput = 0;
+int writeCalls = 0;
+int pollsForOutput = 0;
+
+// Standard input: interrupted, then "no data yet" twice, then one byte.
+ssize_t read(int descriptor, void* bytes, size_t length) {
+  if (descriptor != 0) return sys::kRealCalls.read(descriptor, bytes, length);
+  switch (readCalls++) {
+    case 0: errno = EINTR; return -1;
+    case 1: case 2: errno = EAGAIN; return -1;
+    default: return sys::kRealCalls.read(descriptor, bytes, length);
+  }
+}
+// Standard output: every write takes at most 3 bytes; an interruption and
+// a full non-blocking descriptor between them.
+ssize_t write(int descriptor, const void* bytes, size_t length) {
+  if (descriptor != 1) return sys::kRealCalls.write(descriptor, bytes, length);
+  const int call = writeCalls++;
+  if (call % 4 == 1) {
+    errno = EINTR;
+    return -1;
+  }
+  if (call % 4 == 2) {
+    errno = EAGAIN;
+    return -1;
+  }
+  return sys::kRealCalls.write(descriptor, bytes, length < 3 ? length : 3);
+}
+int poll(pollfd* descriptors, nfds_t count, int timeoutMs) {
+  if (count == 1 && descriptors[0].fd == 0 && descriptors[0].events == POLLIN) ++pollsForInput;
+  if (count == 1 && descriptors[0].fd == 1 && descriptors[0].events == POLLOUT) ++pollsForOutput;
+  return sys::kRealCalls.poll(descriptors, count, timeoutMs);
+}
+}  // namespace faults
+
+TEST(SystemPlatform, InjectedFaultsLoseNoByte) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::write(in[1], "7", 1), 1);
+  ::close(in[1]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    sys::calls.read = faults::read;
+    sys::calls.write = faults::write;
+    sys::calls.poll = faults::poll;
+    Platform& platform = systemPlatform();
+    if (platform.readStdinByte() != '7') ::_exit(1);  // EAGAIN is no end of input
+    if (faults::pollsForInput != 2) ::_exit(2);        // it waited for input each time
+    if (platform.readStdinByte() != -1) ::_exit(3);   // the real end
+    write(platform, "the whole line, in order\r\n");
+    platform.flushStdout();
+    if (platform.stdoutWriteFailed()) ::_exit(4);
+    if (faults::pollsForOutput == 0) ::_exit(5);
+    ::_exit(0);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string received;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(received, "the whole line, in order\r\n");
 }
 
 }  // namespace
