@@ -81,7 +81,7 @@ class TerminalRun {
  public:
   // Standard input is the terminal, or with redirectStdin a file holding
   // stdinBytes; standard output is the terminal.
-  explicit TerminalRun(const std::string& stdinBytes = "", bool redirectStdin = false) {
+  explicit TerminalRun(const std::string& stdinBytes = "", bool redirectStdin = false, bool redirectStdout = false) {
     char pattern[] = "/tmp/rangsum-signal-XXXXXX";
     const char* made = ::mkdtemp(pattern);
     if (made == nullptr) std::abort();
@@ -91,8 +91,12 @@ class TerminalRun {
       std::ofstream(file("input"), std::ios::binary) << stdinBytes;
       invocation += " < " + file("input");
     }
+    if (redirectStdout) invocation += " > " + file("output");
     std::ofstream script(file("run.sh"));
-    script << "state() { tmux display-message -p '" << kPaneState << "'; }\n"
+    // The script outlives the quit key that the terminal sends to the whole
+    // foreground group (a trap, unlike an ignored signal, is not inherited).
+    script << "trap : INT QUIT\n"
+           << "state() { tmux display-message -p '" << kPaneState << "'; }\n"
            << "echo $$ > " << file("shell.pid") << "\n"
            << "state > " << file("before") << "\n"
            << invocation << "\n"
@@ -109,6 +113,7 @@ class TerminalRun {
   ~TerminalRun() { std::system(("rm -rf '" + directory_ + "'").c_str()); }
 
   TmuxSession& session() { return *session_; }
+  std::string capture() const { return slurp(file("capture")); }
 
   // The program's process: the child of the script's shell.
   pid_t programPid() {
@@ -239,6 +244,102 @@ TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
       ASSERT_EQ(::kill(pid, number), 0) << label;
       EXPECT_EQ(session.waitForExit(), 128 + number) << label;
       run.expectTerminalGivenBack(label);
+    }
+  }
+}
+
+// The SGR parameters of a captured text that name a colour (30-38, 40-48,
+// 90-97, 100-107), as text; "" when every cell is in the default colours.
+std::string explicitColours(const std::string& capture) {
+  std::string found;
+  for (size_t at = 0; (at = capture.find("\x1b[", at)) != std::string::npos;) {
+    const size_t end = capture.find_first_not_of("0123456789;:", at + 2);
+    if (end == std::string::npos) break;
+    if (capture[end] == 'm') {
+      std::istringstream in(capture.substr(at + 2, end - at - 2));
+      for (std::string part; std::getline(in, part, ';');) {
+        const int n = std::atoi(part.c_str());
+        if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) || (n >= 100 && n <= 107))
+          found += part + " ";
+      }
+    }
+    at = end;
+  }
+  return found;
+}
+
+// After a normal end the page is in the terminal's own colours: the capture
+// with attributes names no colour.
+TEST_F(AtTheTerminal, NormalEndLeavesNoExplicitColours) {
+  TerminalRun run("1\r3\r", true);
+  EXPECT_EQ(run.session().waitForExit(), 0);
+  ASSERT_TRUE(run.session().waitForText("MARK"));
+  const std::string capture = run.capture();
+  ASSERT_NE(capture.find("TOPLAM"), std::string::npos) << capture;
+  EXPECT_EQ(explicitColours(capture), "");
+}
+
+// On every way out that leaves the cursor behind text, the shell's next text
+// begins a row of its own; after the total it follows at once, with no
+// empty line between.
+TEST_F(AtTheTerminal, ShellTextBeginsARowOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    bool redirectStdout;
+    const char* typed;       // into the first entry
+    const char* thenKey;     // a tmux key name, or nullptr
+    int signal;              // sent after typing, or 0
+    int status;
+    const char* lastRow;     // the program's last row ("" = not checked)
+  };
+  const Case cases[] = {
+      {"SIGTERM in an entry", false, "42", nullptr, SIGTERM, 128 + SIGTERM, "BIRINCI SAYIYI GIRIN     : 42"},
+      {"SIGHUP in an entry", false, "42", nullptr, SIGHUP, 128 + SIGHUP, "BIRINCI SAYIYI GIRIN     : 42"},
+      {"Ctrl-\\ in a count", false, "1\r1E9\r", "C-\\", 0, 128 + SIGQUIT, ""},
+      {"a break with standard output redirected", true, "42", "C-c", 0, 0, "42"},
+      {"the total", false, "1\r3\r", nullptr, 0, 0, "TOPLAM   : 6"},
+  };
+  // What the shell writes after the program: its report of the signal, then
+  // the script's mark.
+  const std::vector<std::string> shellTexts = {"Terminated", "Hangup", "Quit", "MARK"};
+  auto shellText = [&](const std::string& row) {
+    for (const std::string& text : shellTexts)
+      if (row.find(text) != std::string::npos) return row.rfind(text, 0) == 0 ? 1 : 2;  // 1 begins the row, 2 glued
+    return 0;
+  };
+  for (const Case& c : cases) {
+    TerminalRun run("", false, c.redirectStdout);
+    TmuxSession& session = run.session();
+    if (c.redirectStdout) {
+      ASSERT_TRUE(session.waitSettled()) << c.name;
+    } else {
+      ASSERT_TRUE(session.waitForText("BIRINCI SAYIYI GIRIN")) << c.name;
+    }
+    session.sendText(c.typed);
+    if (std::string(c.typed).find('\r') != std::string::npos && c.thenKey != nullptr) {
+      ASSERT_TRUE(session.waitForText("0  ")) << c.name << "\n" << session.screenText();
+    } else if (c.signal != 0) {
+      ASSERT_TRUE(session.waitForText(": 42")) << c.name << "\n" << session.screenText();
+    } else {
+      ASSERT_TRUE(session.waitSettled()) << c.name;
+    }
+    if (c.thenKey != nullptr) session.sendKeys({c.thenKey});
+    if (c.signal != 0) {
+      const pid_t pid = run.programPid();
+      ASSERT_GT(pid, 0) << c.name;
+      ASSERT_EQ(::kill(pid, c.signal), 0) << c.name;
+    }
+    EXPECT_EQ(session.waitForExit(), c.status) << c.name;
+    ASSERT_TRUE(session.waitForText("MARK")) << c.name;
+    ASSERT_TRUE(session.waitSettled()) << c.name;
+    const std::vector<std::string> screen = session.screen();
+    size_t first = 0;  // the first row with the shell's text
+    while (first < screen.size() && shellText(screen[first]) == 0) ++first;
+    ASSERT_LT(first, screen.size()) << c.name;
+    EXPECT_EQ(shellText(screen[first]), 1) << c.name << ": glued to the program's text\n" << session.screenText();
+    if (*c.lastRow != '\0') {
+      ASSERT_GT(first, 0u) << c.name;
+      EXPECT_EQ(screen[first - 1], c.lastRow) << c.name << "\n" << session.screenText();
     }
   }
 }

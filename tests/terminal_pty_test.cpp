@@ -84,7 +84,7 @@ class PseudoTerminal {
       if (!typedBefore.empty()) {
         type(typedBefore);
         // Until the line discipline has them queued.
-        for (int i = 0; i < 200 && terminal::kNearlyFullQueue > 0; ++i) {
+        for (int i = 0; i < 200; ++i) {
           int queued = 0;
           if (::ioctl(slave, FIONREAD, &queued) == 0 && queued >= static_cast<int>(typedBefore.size())) break;
           pauseMs(5);

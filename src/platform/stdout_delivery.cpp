@@ -1,3 +1,4 @@
+// Standard output delivered to descriptor 1 through the system-call seam.
 #include "platform/stdout_delivery.h"
 
 #include "platform/system_calls.h"

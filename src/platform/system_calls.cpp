@@ -1,3 +1,4 @@
+// The system-call seam: the real calls, and the retrying helpers.
 #include "platform/system_calls.h"
 
 #include <sys/ioctl.h>
