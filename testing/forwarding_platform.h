@@ -38,7 +38,7 @@ class ForwardingPlatform : public Platform {
   void endLineEntry() override { inner.endLineEntry(); }
   void pause(unsigned milliseconds) override { inner.pause(milliseconds); }
   int readStdinByte() override { return inner.readStdinByte(); }
-  bool isConsole(int handle) override { return inner.isConsole(handle); }
+  bool isTerminal(int handle) override { return inner.isTerminal(handle); }
   const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
   [[noreturn]] void exitProcess(int code) override {
     flushStdout();

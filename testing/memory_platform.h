@@ -96,7 +96,7 @@ class MemoryPlatform final : public Platform {
   void flushKeyboard() override;
   void pause(unsigned milliseconds) override;
   int readStdinByte() override;
-  bool isConsole(int handle) override { return handle == 0 ? stdinIsConsole : stdoutIsConsole; }
+  bool isTerminal(int handle) override { return handle == 0 ? stdinIsConsole : stdoutIsConsole; }
   const char* environmentValue(const char* name) override;
   [[noreturn]] void exitProcess(int code) override;
 

@@ -78,7 +78,7 @@ TEST(SystemPlatform, WithoutATerminalNothingFails) {
   const int fd = ::open("/dev/null", O_WRONLY);
   ASSERT_GE(fd, 0);
   const int status = inChild(fd, [](Platform& platform) {
-    if (platform.isConsole(0) || platform.isConsole(1)) return 1;  // both count as redirected
+    if (platform.isTerminal(0) || platform.isTerminal(1)) return 1;  // both count as redirected
     ::raise(SIGINT);  // ignored for the whole run
     // The invisible page takes the display's work.
     const DisplayState found = platform.queryDisplay();

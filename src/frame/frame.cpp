@@ -76,8 +76,8 @@ void programStart(Platform& platform, void (*mainRoutine)()) {
   inputErrorHook = nullptr;
 
   // Redirection: a handle that is not the console is redirected.
-  frame.stdoutRedirected = !platform.isConsole(1);
-  frame.stdinRedirected = !platform.isConsole(0);
+  frame.stdoutRedirected = !platform.isTerminal(1);
+  frame.stdinRedirected = !platform.isTerminal(0);
 
   // The console state, taken over as the system leaves it; nothing is written.
   initConsole(platform);

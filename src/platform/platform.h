@@ -122,8 +122,10 @@ class Platform {
   }
   // One byte of standard input, 0..255, or -1 when standard input has ended.
   virtual int readStdinByte() = 0;
-  // Is handle 0 (standard input) or 1 (standard output) the console?
-  virtual bool isConsole(int handle) = 0;
+  // Is handle 0 (standard input) or 1 (standard output) the terminal the
+  // program shows its screen on (the console of the text screen)? A handle
+  // that is not counts as redirected.
+  virtual bool isTerminal(int handle) = 0;
   // Whether a delivery to standard output has failed during the run (its
   // bytes were lost), and the system's error number of the first failure.
   virtual bool stdoutWriteFailed() const { return false; }

@@ -150,7 +150,7 @@ class SystemPlatform final : public Platform {
       return -1;
     }
   }
-  bool isConsole(int handle) override { return terminal_ && terminal::isTerminal(handle); }
+  bool isTerminal(int handle) override { return terminal_ && terminal::isTerminal(handle); }
   bool stdoutWriteFailed() const override { return delivery_.firstError() != 0; }
   int stdoutWriteErrno() const override { return delivery_.firstError(); }
 
