@@ -225,7 +225,7 @@ TEST(TerminalPty, LateReplyIsNoInputAndMeansAModeSwitch) {
   EXPECT_TRUE(tty.settingsAsAtStart());
 }
 
-TEST(TerminalPty, SizeDecidesTheGeometryWithoutAsking) {
+TEST(TerminalPty, SizeDecidesTheGeometry) {
   struct Case {
     int columns, rows;
     uint8_t foundColumns, foundRows;

@@ -63,17 +63,15 @@ class SystemPlatform final : public Platform {
     const uint8_t chosenRows = (rows == 25 || rows == 43 || rows == 50) ? static_cast<uint8_t>(rows) : 25;
     found.columns = static_cast<uint8_t>(std::min(columns, 255));
     found.rows = static_cast<uint8_t>(std::min(rows, 255));
-    if (columns != chosenColumns || rows != chosenRows) {  // a mode switch follows
-      int row = 0, column = 0;
-      keyboard_.askCursor(parsesControlStrings(std::getenv("TERM")), kCursorReportTimeoutMs, row, column);
-      takeCursorStyle();
-      return found;
-    }
+    // The cursor style to put back at the end, and where the cursor stands;
+    // the position's answer also tells that the style's answer, if any, is in.
+    int row = 0, column = 0;
+    const bool answered =
+        keyboard_.askCursor(parsesControlStrings(std::getenv("TERM")), kCursorReportTimeoutMs, row, column);
+    takeCursorStyle();
+    if (columns != chosenColumns || rows != chosenRows) return found;  // a mode switch follows
     // The page is the terminal: start where its cursor stands.
     renderer_.setMode(chosenColumns, chosenRows, false);
-    int row = 0, column = 0;
-    const bool answered = keyboard_.askCursor(parsesControlStrings(std::getenv("TERM")), kCursorReportTimeoutMs, row, column);
-    takeCursorStyle();
     if (answered) {
       found.cursorRow = static_cast<uint8_t>(std::clamp(row, 1, rows));
       found.cursorColumn = static_cast<uint8_t>(std::clamp(column, 1, columns));
