@@ -99,11 +99,19 @@ class PseudoTerminal {
     }
     return pid;
   }
-  // The exit status, or 100 + the signal; -1 when it has not ended in time.
+  // The exit status, or 100 + the signal, once the program has ended; -1
+  // while it runs.
+  static int endedStatus(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  }
+  // The same, waiting up to timeoutMs; -1 (and the program killed) when it
+  // has not ended by then.
   static int waitProgram(pid_t pid, int timeoutMs) {
     for (int waited = 0; waited <= timeoutMs; waited += 5) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+      const int status = endedStatus(pid);
+      if (status != -1) return status;
       pauseMs(5);
     }
     ::kill(pid, SIGKILL);
@@ -370,38 +378,56 @@ TEST(ProgramOnPty, TerminalThatStopsReadingStillLetsSignalsEndIt) {
   EXPECT_LT(took, std::chrono::seconds(2));
 }
 
-// 8000 bytes typed during a count that never ends (2^53 and up stays
-// where it is), then the quit key: it gets in and ends the run.
+// A count that never ends (2^53 and up stays where it is) while far more is
+// typed than the terminal's input queue holds: the quit key still ends it,
+// typed after the paste, or already among the bytes queued (typed in the
+// last entry, behind its Enter, where it was still a byte).
 TEST(ProgramOnPty, QuitKeyGetsInAfterAPasteDuringACount) {
-  PseudoTerminal tty(80, 25);
-  const pid_t pid = tty.startProgram();
-  tty.readUntil("BIRINCI");
-  tty.type("1E16\r");
-  tty.readUntil("IKINCI");
-  tty.type("1E17\r");
-  pauseMs(200);
-  ::fcntl(tty.master(), F_SETFL, O_NONBLOCK);
-  const std::string paste(8000, 'x');
-  size_t sent = 0;
-  for (int i = 0; i < 2000 && sent < paste.size(); ++i) {
-    const ssize_t n = ::write(tty.master(), paste.data() + sent, paste.size() - sent);
-    if (n > 0) sent += static_cast<size_t>(n);
-    tty.drain();
-    pauseMs(2);
-  }
-  EXPECT_EQ(sent, paste.size()) << "the terminal took the paste";
-  int status = -1;
-  for (int i = 0; i < 100 && status == -1; ++i) {
-    const char quit = '\x1c';
-    if (::write(tty.master(), &quit, 1) == 1) {
-      tty.drain();
-      status = PseudoTerminal::waitProgram(pid, 50);
+  struct Case {
+    const char* name;
+    std::string secondEntry;  // typed at the second prompt
+    std::string duringCount;  // pasted once the count runs
+    bool quitKeyAfter;        // then the quit key on its own
+  };
+  const Case cases[] = {
+      {"8000 bytes pasted during the count, then Ctrl-\\", "1E17\r", std::string(8000, 'x'), true},
+      {"Ctrl-\\ queued behind 3000 bytes typed after the last Enter", "1E17\r" + std::string(3000, 'x') + "\x1c", "",
+       false},
+  };
+  for (const Case& c : cases) {
+    PseudoTerminal tty(80, 25);
+    const pid_t pid = tty.startProgram();
+    tty.readUntil("BIRINCI");
+    tty.type("1E16\r");
+    tty.readUntil("IKINCI");
+    ::fcntl(tty.master(), F_SETFL, O_NONBLOCK);
+    // Typed as fast as the terminal takes it, reading what the program
+    // draws meanwhile.
+    auto typeAll = [&](const std::string& bytes) {
+      size_t sent = 0;
+      for (int i = 0; i < 2000 && sent < bytes.size(); ++i) {
+        const ssize_t n = ::write(tty.master(), bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) sent += static_cast<size_t>(n);
+        tty.drain();
+        pauseMs(2);
+      }
+      return sent == bytes.size();
+    };
+    EXPECT_TRUE(typeAll(c.secondEntry)) << c.name;
+    pauseMs(200);
+    EXPECT_TRUE(typeAll(c.duringCount)) << c.name << ": the terminal took the paste";
+    if (c.quitKeyAfter) {
+      EXPECT_TRUE(typeAll("\x1c")) << c.name;
     }
-    tty.drain();
+    int status = -1;
+    for (int i = 0; i < 150 && (status = PseudoTerminal::endedStatus(pid)) == -1; ++i) {
+      tty.drain();
+      pauseMs(20);
+    }
+    if (status == -1) status = PseudoTerminal::waitProgram(pid, 0);
+    EXPECT_EQ(status, 100 + SIGQUIT) << c.name;
+    EXPECT_TRUE(tty.settingsAsAtStart()) << c.name;
   }
-  if (status == -1) status = PseudoTerminal::waitProgram(pid, 2000);
-  EXPECT_EQ(status, 100 + SIGQUIT);
-  EXPECT_TRUE(tty.settingsAsAtStart());
 }
 
 // Stopped by SIGSTOP (which it cannot catch) while it waits in an entry; the
