@@ -8,7 +8,8 @@
 namespace rangsum {
 
 // The process's platform; created on first use, lives until exit. Creating
-// it takes over the controlling terminal (raw mode) and the signals.
+// it takes over the signals and the controlling terminal (raw mode), except
+// in a background job whose standard streams are both redirected.
 Platform& systemPlatform();
 
 }  // namespace rangsum
