@@ -10,7 +10,8 @@
 //   the total line                      exit 0
 //   "*Break*"                           exit 0
 //   the error line of "Overflow"        exit 255
-//   the error line of error 62          exit 255 (standard input only)
+//   the error line of error 62          exit 255 (standard input only; the
+//                                       platform told, for standard error)
 // and nothing may reach standard output while it is the console.
 //
 // Input layout: byte 0 holds the flags, byte 1 places the cursor found at
@@ -173,6 +174,8 @@ void checkEnding(const BoundedPlatform& bp, bool keyboard, bool stdoutRedirected
     if (!keyboard) fail("keyboard read while standard input is redirected");
     return;
   }
+  const bool inputEnded = frame.errorCode == message::kErrorBase + error::kInputPastEnd;
+  if (bp.inner.stdinEndedNotes != (inputEnded ? 1 : 0)) fail("end of input in an entry not noted exactly once");
   switch (frame.errorCode) {
     case 0: {
       if (bp.exitCode != 0) fail("orderly end with an exit code other than 0");

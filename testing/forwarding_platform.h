@@ -40,6 +40,7 @@ class ForwardingPlatform : public Platform {
   int readStdinByte() override { return inner.readStdinByte(); }
   bool isTerminal(int handle) override { return inner.isTerminal(handle); }
   const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
+  void noteStdinEndedInEntry() override { inner.noteStdinEndedInEntry(); }
   [[noreturn]] void exitProcess(int code) override {
     flushStdout();
     inner.exitProcess(code);

@@ -56,6 +56,7 @@ class MemoryPlatform final : public Platform {
   int keysRead = 0;
   std::vector<unsigned> pauses;  // pause lengths asked for
   int keyboardFlushes = 0;
+  int stdinEndedNotes = 0;       // noteStdinEndedInEntry calls
   // Text of one row, trailing blanks included; row is 1-based.
   std::string row(int row) const;
   // Text of one row without trailing blanks.
@@ -98,6 +99,7 @@ class MemoryPlatform final : public Platform {
   int readStdinByte() override;
   bool isTerminal(int handle) override { return handle == 0 ? stdinIsConsole : stdoutIsConsole; }
   const char* environmentValue(const char* name) override;
+  void noteStdinEndedInEntry() override { ++stdinEndedNotes; }
   [[noreturn]] void exitProcess(int code) override;
 
  protected:

@@ -29,6 +29,7 @@ struct ProcessOptions {
   int timeoutMs = 10000;
   size_t outputLimit = SIZE_MAX;  // stop the child after this many bytes
   std::string stdoutPath;         // non-empty: standard output goes to this file instead
+  std::vector<std::string> arguments;  // the command line after the program's name
 };
 
 inline std::string programPath() {
@@ -36,10 +37,12 @@ inline std::string programPath() {
   return path != nullptr ? path : "./rangsum";
 }
 
-// In the child: becomes the program, or ends with 127 when it cannot.
-[[noreturn]] inline void execProgram(const std::string& path, char* const envp[]) {
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  execve(path.c_str(), argv, envp);
+// In the child: becomes the program, or ends with 127 when it cannot. argv,
+// when given, is the whole command line (built before the fork), else the
+// program's name alone.
+[[noreturn]] inline void execProgram(const std::string& path, char* const envp[], char* const* argv = nullptr) {
+  char* nameOnly[] = {const_cast<char*>(path.c_str()), nullptr};
+  execve(path.c_str(), argv != nullptr ? argv : nameOnly, envp);
   _exit(127);
 }
 
@@ -60,6 +63,9 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+  for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
 
   pid_t child = fork();
   if (child == 0) {
@@ -74,7 +80,7 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
     }
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    execProgram(path, envp.data());
+    execProgram(path, envp.data(), argv.data());
   }
   close(in[0]);
   close(out[1]);

@@ -17,6 +17,9 @@ namespace {
 const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
 const std::string kSecond = "IKINCI SAYIYI GIRIN      : ";
 const std::string kFullDeviceLine = "rangsum: write error on standard output: No space left on device\n";
+const std::string kInputEndedLine =
+    "rangsum: standard input ended during an entry (an entry ends with a carriage return, 0Dh; line feeds are "
+    "ignored)\n";
 
 std::string show(const std::string& bytes) { return ::testing::PrintToString(bytes); }
 
@@ -28,13 +31,14 @@ TEST(FullOutputDevice, RunEndsAsUsualButDoesNotReportSuccess) {
     const char* what;
     std::string input;
     int exitCode;
+    std::string errors;
   };
   const Case cases[] = {
-      {"orderly end", "1\r3\r", 1},
-      {"rejected entry, then an orderly end", "12X\r1\r2\r", 1},
-      {"break key", "12\x03", 1},
-      {"overflow of the total", "1E308\r1E308\r", 255},
-      {"input ended in an entry", "1\r", 255},
+      {"orderly end", "1\r3\r", 1, kFullDeviceLine},
+      {"rejected entry, then an orderly end", "12X\r1\r2\r", 1, kFullDeviceLine},
+      {"break key", "12\x03", 1, kFullDeviceLine},
+      {"overflow of the total", "1E308\r1E308\r", 255, kFullDeviceLine},
+      {"input ended in an entry", "1\r", 255, kInputEndedLine + kFullDeviceLine},
   };
   for (const Case& c : cases) {
     ProcessOptions options;
@@ -43,7 +47,7 @@ TEST(FullOutputDevice, RunEndsAsUsualButDoesNotReportSuccess) {
     EXPECT_FALSE(result.stopped) << c.what;
     EXPECT_EQ(result.signal, 0) << c.what;
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(result.errors, kFullDeviceLine) << c.what;
+    EXPECT_EQ(result.errors, c.errors) << c.what;
   }
 }
 
@@ -151,7 +155,7 @@ TEST(RandomInput, EveryRunEndsInAKnownWay) {
     ASSERT_NE(ending, Ending::Unknown) << show(input) << " gave " << show(result.output.substr(
                                                              result.output.size() > 200 ? result.output.size() - 200 : 0));
     EXPECT_EQ(result.exitCode, exitCodeOf(ending)) << endingName(ending) << " for " << show(input);
-    EXPECT_EQ(result.errors, "") << show(input);
+    EXPECT_EQ(result.errors, ending == Ending::InputEnded ? kInputEndedLine : "") << show(input);
   }
 }
 

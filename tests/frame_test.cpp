@@ -65,6 +65,35 @@ TEST_F(FrameTest, ErrorWithoutATextIsUnprintable) {
   EXPECT_EQ(platform.stdoutBytes, "\r\nUnprintable error in module RANGSUM  at address 1F3A:0000\r\n");
 }
 
+// Only the end of redirected input inside an entry is passed on to the
+// platform (for its line on standard error); every other ending is not.
+TEST_F(FrameTest, OnlyInputEndedInAnEntryIsNotedForStandardError) {
+  struct Case {
+    const char* what;
+    void (*body)();
+    int notes;
+  };
+  const Case cases[] = {
+      {"orderly end", [] {}, 0},
+      {"error 62", [] { raiseRuntimeError(error::kInputPastEnd); }, 1},
+      {"overflow", [] { raiseRuntimeError(error::kOverflow); }, 0},
+      {"break", [] { breakExit(); }, 0},
+      {"caught conversion error, then the orderly end",
+       [] { catchRuntimeError([](void*) { raiseRuntimeError(error::kTypeMismatch); }, nullptr); }, 0},
+      {"start-up error", [] {
+         frame.running = false;
+         raiseRuntimeError(message::kOutOfMemory);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    platform = MemoryPlatform{};
+    redirectOutput();
+    redirectInput();
+    run(c.body);
+    EXPECT_EQ(platform.stdinEndedNotes, c.notes) << c.what;
+  }
+}
+
 TEST_F(FrameTest, KeyWaitIsSkippedWhenEitherStreamIsRedirected) {
   struct Case {
     bool inputRedirected, outputRedirected;

@@ -113,6 +113,9 @@ void terminateProgram(int code) {
   if (console.screenInUse) restoreConsole();
   endArithmetic();
   frame.running = false;
+  // Error 62 comes only from the end of redirected input inside an entry;
+  // the platform says so on standard error once the terminal is given back.
+  if (frame.errorCode == message::kErrorBase + error::kInputPastEnd) currentPlatform->noteStdinEndedInEntry();
   currentPlatform->exitProcess(code & 0xFF);
   std::abort();  // a platform's exit never returns
 }

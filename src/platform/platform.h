@@ -135,6 +135,10 @@ class Platform {
   // The value of an environment entry NAME=value, exactly that name; null
   // when there is none.
   virtual const char* environmentValue(const char* name) = 0;
+  // The run is ending because standard input ended in the middle of an
+  // entry. The process's platform names that on standard error at exit,
+  // after the terminal is given back; standard output is not touched.
+  virtual void noteStdinEndedInEntry() {}
   // Flushes standard output, gives the terminal back and ends the process.
   [[noreturn]] virtual void exitProcess(int code) = 0;
 

@@ -154,6 +154,7 @@ class SystemPlatform final : public Platform {
 
   // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
+  void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
   [[noreturn]] void exitProcess(int code) override {
     flushStdout();
     if (terminal_ && !keyboard_.gone()) {
@@ -162,6 +163,7 @@ class SystemPlatform final : public Platform {
       const size_t length = renderer_.renderFinal();
       terminal::restore(renderer_.updateBytes(), length);
     }
+    reportStdinEnded();
     std::_Exit(reportLostOutput(code));
   }
 
@@ -175,6 +177,18 @@ class SystemPlatform final : public Platform {
   // No keyboard to read (no terminal, or it has gone away): every read gives
   // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
   static Keystroke noKeyboard() { return Keystroke{0, 0}; }
+
+  // An entry cut off by the end of redirected input shows only "Unprintable
+  // error" in the dialogue; standard error says why, since input whose lines
+  // end in line feeds alone runs together into one entry that never ends.
+  void reportStdinEnded() const {
+    if (!stdinEndedInEntry_) return;
+    static constexpr char kLine[] =
+        "rangsum: standard input ended during an entry"
+        " (an entry ends with a carriage return, 0Dh; line feeds are ignored)\n";
+    const ssize_t ignored = ::write(2, kLine, sizeof kLine - 1);
+    (void)ignored;
+  }
 
   // A run whose standard output lost bytes does not end as a success: exit
   // code 0 becomes 1 (an error's 255 stays), and the failure is named on
@@ -236,6 +250,7 @@ class SystemPlatform final : public Platform {
 
   bool terminal_ = false;
   bool utf8_ = false;
+  bool stdinEndedInEntry_ = false;
   TerminalRenderer renderer_;
   TerminalKeyboard keyboard_;
   UpdatePacer pacer_;

@@ -1,0 +1,15 @@
+// Standard output for the program's answers to --help and --version, which
+// take the place of a run: plain writes to descriptor 1, with no terminal set-up
+// (no raw mode, no screen), so a shell sees only the text.
+#pragma once
+
+#include <cstddef>
+
+namespace rangsum {
+
+// Writes all of text to standard output. Returns the exit status of the
+// answer: 0, or 1 when the text could not be written; a failed write is named
+// on standard error as during a run, except for a closed pipe.
+int writePlainOutput(const char* text, size_t length);
+
+}  // namespace rangsum

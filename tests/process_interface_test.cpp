@@ -1,0 +1,284 @@
+// The program as a shell sees it: `--help` and `--version` answer on
+// standard output without a run and without touching the terminal; every
+// other argument is ignored; and the one line on standard error when
+// standard input ended during an entry, with standard output and the exit
+// code as they always were.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testing/process_runner.h"
+
+namespace rangsum::testing {
+namespace {
+
+const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
+const std::string kSecond = "IKINCI SAYIYI GIRIN      : ";
+const std::string kInputEndedLine =
+    "rangsum: standard input ended during an entry (an entry ends with a carriage return, 0Dh; line feeds are "
+    "ignored)\n";
+const std::string kVersionText = std::string("rangsum ") + RANGSUM_VERSION +
+                                 "\nCounts from one number up to another and prints every value and the total.\n";
+
+std::string show(const std::string& bytes) { return ::testing::PrintToString(bytes); }
+
+std::string errorLine(const std::string& message, const std::string& offset) {
+  return "\r\n" + message + " in module RANGSUM  at address 1F3A:" + offset + "\r\n";
+}
+
+// The dialogue of the entries 1 and 3 on a redirected standard output.
+const std::string kOneToThree = kFirst + "1\r\n" + kSecond + "3\r\n 1  2  3  \r\nTOPLAM   : 6 \r\n";
+
+ProcessResult runWith(const std::vector<std::string>& arguments, const std::string& input) {
+  ProcessOptions options;
+  options.arguments = arguments;
+  return runProgram(input, options);
+}
+
+std::string joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += show(argument) + " ";
+  return text;
+}
+
+// --version and --help as the first argument: the text on standard output,
+// exit 0, nothing read from standard input (the entries waiting there are
+// not answered) and nothing on standard error.
+TEST(CommandLine, VersionAndHelpAnswerWithoutARun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"--version"}, false},
+      {{"--version", "--help"}, false},  // the first argument decides
+      {{"--help"}, true},
+      {{"--help", "anything", "else"}, true},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = runWith(c.arguments, "1\r3\r");
+    EXPECT_EQ(result.exitCode, 0) << joined(c.arguments);
+    EXPECT_EQ(result.errors, "") << joined(c.arguments);
+    if (!c.help) {
+      EXPECT_EQ(result.output, kVersionText) << joined(c.arguments);
+      continue;
+    }
+    // What the help must tell: the usage, how an entry ends, the exit
+    // statuses and where the manual is.
+    EXPECT_EQ(result.output.rfind("Usage: rangsum [--help | --version]\n", 0), 0u) << result.output;
+    for (const char* part : {"carriage return (0Dh) ends an entry", "line feeds are", "Ctrl-C", "Ctrl-\\",
+                             "Exit status: 0", "255", "128+N", "man rangsum"}) {
+      EXPECT_NE(result.output.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(result.output.find("BIRINCI"), std::string::npos) << "a run started";
+    EXPECT_EQ(result.output.back(), '\n');
+  }
+}
+
+// Everything else on the command line is ignored, as it always was: near
+// misses of the two options included. The run is byte for byte the usual one.
+TEST(CommandLine, OtherArgumentsAreIgnored) {
+  const std::vector<std::string> cases[] = {
+      {"-h"}, {"-v"}, {"-V"}, {"--hel"}, {"--HELP"}, {"--version=1"}, {"help"}, {""},
+      {"x", "--help"}, {"--", "--version"}, {"1", "3"},
+  };
+  for (const auto& arguments : cases) {
+    const ProcessResult result = runWith(arguments, "1\r3\r");
+    EXPECT_EQ(result.output, kOneToThree) << joined(arguments);
+    EXPECT_EQ(result.exitCode, 0) << joined(arguments);
+    EXPECT_EQ(result.errors, "") << joined(arguments);
+  }
+}
+
+// An answer that cannot be written is not a success, and says why.
+TEST(CommandLine, AnswerOnAFullDeviceFails) {
+  ProcessOptions options;
+  options.arguments = {"--version"};
+  options.stdoutPath = "/dev/full";
+  const ProcessResult result = runProgram("", options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.errors, "rangsum: write error on standard output: No space left on device\n");
+}
+
+// Standard input that ends inside an entry: standard output and the exit
+// code as always, and the one line on standard error. Every other ending
+// writes nothing there.
+TEST(StandardError, NamesTheEndOfInputInAnEntryAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    int exitCode;
+    std::string errors;
+  };
+  const std::string firstCut = kFirst + errorLine("Unprintable error", "003B");
+  const Case cases[] = {
+      {"empty input (< /dev/null)", "", firstCut, 255, kInputEndedLine},
+      {"lines ended by line feeds (seq 1 3)", "1\n2\n3\n", firstCut, 255, kInputEndedLine},
+      {"printf '1\\n3\\n'", "1\n3\n", firstCut, 255, kInputEndedLine},
+      {"no carriage return after the second entry", "1\r3", kFirst + "1\r\n" + kSecond +
+                                                                 errorLine("Unprintable error", "0061"),
+       255, kInputEndedLine},
+      {"the total", "1\r3\r", kOneToThree, 0, ""},
+      {"the total, lines ended by CR LF", "1\r\n3\r\n", kOneToThree, 0, ""},
+      {"a rejected entry, then the total", "12X\r1\r3\r", kFirst + "12X\r\n\r\nRedo from start\r\n" + kOneToThree, 0,
+       ""},
+      {"the break key", "12\x03", kFirst + "*Break*", 0, ""},
+      {"overflow of the total", "1E308\r1E308\r",
+       kFirst + "1E308\r\n" + kSecond + "1E308\r\n 1D+308 " + errorLine("Overflow", "00B8"), 255, ""},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = runProgram(c.input);
+    EXPECT_EQ(result.output, c.output) << c.what;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(result.errors, c.errors) << c.what;
+  }
+}
+
+// A pseudo terminal that is the program's controlling terminal and, unless
+// told otherwise, its standard streams. Records everything the program sends
+// to it and the terminal settings before and after.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ::grantpt(master_);
+    ::unlockpt(master_);
+    slaveName_ = ::ptsname(master_);
+    slave_ = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);  // kept open: the terminal outlives the child
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ::ioctl(slave_, TIOCSWINSZ, &size);
+    ::tcgetattr(slave_, &initial_);
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~PseudoTerminal() {
+    ::close(slave_);
+    ::close(master_);
+  }
+
+  // Runs the program with the arguments; standard input is the terminal, or
+  // a pipe holding stdinBytes. Returns the exit status, or 100 + the signal.
+  int run(const std::vector<std::string>& arguments, const std::string* stdinBytes = nullptr) {
+    const std::string path = programPath();
+    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    char pathVariable[] = "PATH=/usr/bin:/bin";
+    char language[] = "LANG=C.UTF-8";
+    char* envp[] = {pathVariable, language, nullptr};
+    int input[2] = {-1, -1};
+    if (stdinBytes != nullptr && ::pipe(input) != 0) std::abort();
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setsid();
+      const int terminal = ::open(slaveName_.c_str(), O_RDWR);  // becomes the controlling terminal
+      ::dup2(stdinBytes != nullptr ? input[0] : terminal, 0);
+      ::dup2(terminal, 1);
+      ::dup2(terminal, 2);
+      for (int fd : {input[0], input[1], terminal, slave_, master_}) {
+        if (fd > 2) ::close(fd);
+      }
+      execProgram(path, envp, argv.data());
+    }
+    if (stdinBytes != nullptr) {
+      ::close(input[0]);
+      // Small: it fits into the pipe at once.
+      if (::write(input[1], stdinBytes->data(), stdinBytes->size()) != static_cast<ssize_t>(stdinBytes->size())) {
+        std::abort();
+      }
+      ::close(input[1]);
+    }
+    // Read while the program runs, so that a long output never blocks it.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        break;
+      }
+      pollfd descriptor{master_, POLLIN, 0};
+      ::poll(&descriptor, 1, 20);
+      drain();
+    }
+    drain();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  }
+
+  const std::string& received() const { return received_; }
+  bool settingsAsAtStart() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag && now.c_lflag == initial_.c_lflag &&
+           now.c_cflag == initial_.c_cflag && std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
+  }
+
+ private:
+  void drain() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) return;
+      received_.append(buffer, static_cast<size_t>(got));
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slaveName_;
+  termios initial_{};
+  std::string received_;
+};
+
+// What a terminal in its usual settings shows for text: each line feed
+// becomes carriage return and line feed.
+std::string asTheTerminalShows(const std::string& text) {
+  std::string shown;
+  for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return shown;
+}
+
+// At a terminal, the answers are the text alone: no clear, no cursor
+// request, no raw mode (the terminal's own output processing stays on), and
+// the settings are untouched.
+TEST(CommandLine, AnswersLeaveTheTerminalAlone) {
+  for (const char* option : {"--version", "--help"}) {
+    PseudoTerminal tty;
+    EXPECT_EQ(tty.run({option}), 0) << option;
+    const std::string text = runWith({option}, "").output;
+    ASSERT_FALSE(text.empty()) << option;
+    EXPECT_EQ(tty.received(), asTheTerminalShows(text)) << option;
+    EXPECT_TRUE(tty.settingsAsAtStart()) << option;
+  }
+}
+
+// With the screen on a terminal, the line comes after the terminal has been
+// given back: last of all, with the terminal's output processing on again.
+TEST(StandardError, LineComesAfterTheTerminalIsGivenBack) {
+  PseudoTerminal tty;
+  const std::string input = "1\n3\n";
+  EXPECT_EQ(tty.run({}, &input), 255);
+  const std::string& shown = tty.received();
+  const std::string line = asTheTerminalShows(kInputEndedLine);
+  ASSERT_GE(shown.size(), line.size()) << show(shown);
+  EXPECT_EQ(shown.substr(shown.size() - line.size()), line) << show(shown.substr(shown.size() > 400 ? shown.size() - 400 : 0));
+  EXPECT_EQ(shown.find("rangsum: "), shown.size() - line.size()) << "written once";
+  EXPECT_NE(shown.find("Unprintable error"), std::string::npos);
+  EXPECT_TRUE(tty.settingsAsAtStart());
+}
+
+}  // namespace
+}  // namespace rangsum::testing
