@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "output/console.h"
 #include "arith/extended.h"
@@ -100,7 +101,7 @@ TEST_F(FrameTest, ErrorOnTheScreenEndsTheLineThenWaitsForAKey) {
   EXPECT_EQ(console.cursorRow, 5) << "the shell continues below the text";
   EXPECT_EQ(console.cursorColumn, 1);
   EXPECT_EQ(platform.keysRead, 1);
-  EXPECT_EQ(platform.pauses.size(), 1u);
+  EXPECT_EQ(platform.pauses, std::vector<unsigned>{300}) << "one pause of 300 ms before the key counts";
   EXPECT_GE(platform.keyboardFlushes, 2);
   EXPECT_TRUE(platform.page.cursorVisible);
 }

@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TypedAheadInBatchesOfSixteen", text(std::string(236, 'a')), text("0123456789ABCDEFGHIJ"),
                   std::string(236, 'a') + "0123456789ABCDEF", 1},
         LimitCase{"InsertedBatchRefused", text(a250) + kHome + kIns, text("012345"), a250, 1},
+        LimitCase{"InsertedBatchToExactly255Fits", text(a250) + kHome + kIns, text("01234"), "01234" + a250, 0},
         LimitCase{"OverwriteBatchInsideLineFits", text(a250) + kHome, text("0123456789"),
                   "0123456789" + std::string(240, 'a'), 0},
         LimitCase{"RightAtTheLimitRings", text(a255) + kRight, {}, a255, 1},

@@ -253,6 +253,9 @@ TEST_F(ParseNumber, SignificantDigitsAndScale) {
           realBits(".00000000000000000001E-32768", 0),
           real("1E0000000000000000000000000000000000005", 1e5),
           real(repeated(".", 200, '0', "1E200"), 0.1),
+          // A long mantissa does not move the limit: 10^100 x 10^-32767 is 0,
+          // but 10^100 x 10^-400 is 1E-300.
+          real(repeated("1", 100, '0', "E-400"), 1e-300),
           // Just below and at the overflow threshold 2^1024 - 2^970.
           real("1.797693134862315807E308", kLargestDouble),
           fails("1.797693134862315808E308", kOverflow),
