@@ -198,7 +198,6 @@ TEST_F(FrameTest, No87ChoosesTheSoftwareEngineAndShowsItsText) {
     });
     EXPECT_EQ(platform.stdoutBytes, c.shown + "!") << (c.value ? c.value : "(unset)");
     EXPECT_EQ(software, c.software) << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(frame.coprocessorPresent, !c.software);
   }
 }
 

@@ -385,7 +385,6 @@ void carryOut(uint8_t code) {
       return;
     }
     case command::kTabToStop: {
-      static constexpr uint8_t kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
       putIntoLine(kBlanks, 8 - line.linePosition % 8);
       return;
     }
@@ -427,7 +426,9 @@ EditKey takeKeystroke() {
     character = static_cast<uint8_t>(byte);
   } else {
     Keystroke key = platform().readKey();
-    bool extendedPrefix = frame.enhancedKeyboard && (key.character == 0xE0 || key.character == 0xF0);
+    // The enhanced keyboard gives its added keys the character E0h or F0h
+    // with their scan code.
+    bool extendedPrefix = key.character == 0xE0 || key.character == 0xF0;
     if (key.character == 0 && key.scanCode == 0) {
       if (showsCursor) hideCursor();
       return EditKey{true, command::kBreakKey};  // Ctrl-Break

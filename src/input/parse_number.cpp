@@ -1,7 +1,7 @@
 // Numeric text parsing: one numeric item of an input response.
 //
 // The steps, in the order they run:
-//   1. skipBlanks; "&" starts a radix number, anything else a decimal one.
+//   1. skipItemBlanks; "&" starts a radix number, anything else a decimal one.
 //   2. scanInteger and scanDecimal read the decimal text in one pass through
 //      one character reader that steps over SPACE, TAB, LF and CR; or
 //      scanRadix reads a hexadecimal or octal number, skipping nothing.
@@ -11,7 +11,7 @@
 //   3. The type suffix (& % # ! @) is checked, and a radix number takes its
 //      16-bit form.
 //   4. The value is converted to the target type.
-//   5. skipBlanks again; the next character is the item delimiter.
+//   5. skipItemBlanks again; the next character is the item delimiter.
 //
 // Nothing is allocated and nothing is kept from one call to the next.
 #include "input/parse_number.h"
@@ -42,29 +42,6 @@ constexpr int32_t kMaximumScale = 314;
 // an Extended at or above it rounds to infinity as a Double.
 constexpr Extended kOverflowThreshold{0xFFFFFFFFFFFFFC00u, kExtendedBias + 1023};
 
-constexpr uint64_t kPowersOfTen[20] = {
-    1u,
-    10u,
-    100u,
-    1000u,
-    10000u,
-    100000u,
-    1000000u,
-    10000000u,
-    100000000u,
-    1000000000u,
-    10000000000u,
-    100000000000u,
-    1000000000000u,
-    10000000000000u,
-    100000000000000u,
-    1000000000000000u,
-    10000000000000000u,
-    100000000000000000u,
-    1000000000000000000u,
-    10000000000000000000u,
-};
-
 constexpr uint64_t kInt64Magnitude = uint64_t{1} << 63;  // |INT64_MIN|
 constexpr uint32_t kInt32Magnitude = uint32_t{1} << 31;  // |INT32_MIN|
 
@@ -91,11 +68,6 @@ constexpr struct CharacterTable {
 bool hasClass(uint8_t c, CharacterClass wanted) { return (kCharacters.classes[c] & wanted) != 0; }
 bool isDecimalDigit(uint8_t c) { return hasClass(c, kDigit); }
 uint8_t upperCase(uint8_t c) { return hasClass(c, kLowerCase) ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
-
-uint32_t skipBlanks(const uint8_t* text, uint32_t position) {
-  while (hasClass(text[position], kItemBlank)) ++position;
-  return position;
-}
 
 // The integer view of the text: its 32-bit value, whether it is written as a
 // whole number that fits 32 bits, and whether it fits 16 bits.
@@ -395,9 +367,14 @@ int16_t roundToInteger(double value) {
 
 }  // namespace
 
+uint16_t skipItemBlanks(const uint8_t* text, uint16_t position) {
+  while (hasClass(text[position], kItemBlank)) ++position;
+  return position;
+}
+
 ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType target) {
   // Steps 1 and 2: blanks in front of the item; "&" chooses a radix number.
-  uint32_t start = skipBlanks(response, position);
+  uint32_t start = skipItemBlanks(response, position);
   uint32_t limit = start + kMaxScanLength;
   Reading reading;
   if (response[start] == '&') {
@@ -480,7 +457,7 @@ ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType t
 
   // Step 5: the delimiter, upper-cased; the position moves past it, except
   // at the end of the text, where it stays on the NUL.
-  at = skipBlanks(response, at);
+  at = skipItemBlanks(response, static_cast<uint16_t>(at));
   const uint8_t delimiter = upperCase(response[at]);
   if (delimiter != 0) ++at;
   return packResult(valueBits, static_cast<uint16_t>(at), delimiter);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "arith/power_of_ten.h"
+
 namespace rangsum::decimal {
 
 inline constexpr std::array<char, 200> kDigitPairs = [] {
@@ -17,16 +19,6 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
     pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
   return pairs;
-}();
-
-inline constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
 }();
 
 // The two digits of 0 <= pair < 100.

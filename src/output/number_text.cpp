@@ -23,14 +23,13 @@ char textArea[kNumberTextSize];
 // byte. The first of the digits is not "0", so one of the two words has a
 // nonzero byte.
 int significantLength(const char (&buffer)[16], int count) {
-  constexpr uint64_t kZeros = 0x3030303030303030;
   uint64_t word;
   std::memcpy(&word, buffer + 8, 8);
-  word ^= kZeros;
+  word ^= detail::kZeros;
   int end = 16;
   if (word == 0) {
     std::memcpy(&word, buffer, 8);
-    word ^= kZeros;
+    word ^= detail::kZeros;
     end = 8;
   }
   return end - std::countl_zero(word) / 8 - (16 - count);
@@ -61,11 +60,11 @@ int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
 
   // Round the 16 digits half up to kDisplayDigits. A carry through
   // all nines gives 10^kDisplayDigits: the single digit "1" one place up.
-  constexpr uint64_t kDivisor = decimal::kPowersOfTen[16 - kDisplayDigits];
+  constexpr uint64_t kDivisor = kPowersOfTen[16 - kDisplayDigits];
   uint64_t rounded = (expansion.digits + kDivisor / 2) / kDivisor;
   int before = expansion.k;  // P: digits in front of the point
-  if (rounded == decimal::kPowersOfTen[kDisplayDigits]) {
-    rounded = decimal::kPowersOfTen[kDisplayDigits - 1];
+  if (rounded == kPowersOfTen[kDisplayDigits]) {
+    rounded = kPowersOfTen[kDisplayDigits - 1];
     ++before;
   }
 
