@@ -9,6 +9,7 @@
 #include "output/console.h"
 #include "arith/extended.h"
 #include "testing/memory_platform.h"
+#include "testing/routine_harness.h"
 
 namespace rangsum::testing {
 namespace {
@@ -20,16 +21,12 @@ class FrameTest : public ::testing::Test {
  protected:
   int run(std::function<void()> body) {
     routine = std::move(body);
-    try {
-      programStart(platform, [] {
-        setModuleName("RANGSUM ");
-        routine();
-      });
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "programStart returned";
-    return -1;
+    const int code = runRoutine(platform, [] {
+      setModuleName("RANGSUM ");
+      routine();
+    });
+    if (code == kRoutineReturned) ADD_FAILURE() << "programStart returned";
+    return code;
   }
   void redirectOutput() { platform.stdoutIsConsole = false; }
   void redirectInput() { platform.stdinIsConsole = false; }
