@@ -73,7 +73,7 @@ void roundToDisplayDigits(const DecimalExpansion& expansion, DisplayDigits& out)
 
 // Positional form: no "0" in front of the point (.5, .05), the point only
 // where digits follow it, zeros up to the point (1500). Returns the end.
-char* writePositional(const DisplayDigits& d, char* p) {
+inline char* writePositional(const DisplayDigits& d, char* p) {
   if (d.before <= 0) {
     *p++ = '.';
     std::memset(p, '0', static_cast<size_t>(-d.before));
@@ -96,7 +96,7 @@ char* writePositional(const DisplayDigits& d, char* p) {
 
 // Exponent form: d1[.d2...dn], the letter, the exponent's sign, its hundreds
 // digit only from 100 on, always its tens and units. Returns the end.
-char* writeExponentForm(const DisplayDigits& d, char letter, char* p) {
+inline char* writeExponentForm(const DisplayDigits& d, char letter, char* p) {
   *p++ = d.digits[0];
   if (d.count > 1) {
     *p++ = '.';
