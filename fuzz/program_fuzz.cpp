@@ -148,11 +148,16 @@ void typeKeys(MemoryPlatform& mp, const uint8_t* data, size_t size) {
 // The ending the frame reports, in the terms of the run-ending check.
 testing::Ending endingReported() {
   switch (frame.errorCode) {
-    case 0: return testing::Ending::Total;
-    case message::kBreak: return testing::Ending::Break;
-    case message::kErrorBase + error::kOverflow: return testing::Ending::Overflow;
-    case message::kErrorBase + error::kInputPastEnd: return testing::Ending::InputEnded;
-    default: return testing::Ending::Unknown;
+    case 0:
+      return testing::Ending::Total;
+    case message::kBreak:
+      return testing::Ending::Break;
+    case message::kErrorBase + error::kOverflow:
+      return testing::Ending::Overflow;
+    case message::kErrorBase + error::kInputPastEnd:
+      return testing::Ending::InputEnded;
+    default:
+      return testing::Ending::Unknown;
   }
 }
 

@@ -12,10 +12,8 @@
 namespace rangsum::testing {
 
 template <typename Case>
-  requires requires(const Case& c) { std::string_view{c.name}; }
-void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name;
-}
+requires requires(const Case& c) { std::string_view{c.name}; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 struct CaseName {
   template <typename Info>

@@ -31,11 +31,11 @@
 namespace rangsum::testing {
 
 struct ProcessResult {
-  std::string output;   // standard output
-  std::string errors;   // standard error
-  int exitCode = -1;    // -1 when ended by a signal
-  int signal = 0;       // the signal that ended it, 0 if none
-  bool stopped = false; // the test stopped it (time or output limit)
+  std::string output;    // standard output
+  std::string errors;    // standard error
+  int exitCode = -1;     // -1 when ended by a signal
+  int signal = 0;        // the signal that ended it, 0 if none
+  bool stopped = false;  // the test stopped it (time or output limit)
 };
 
 struct ProcessOptions {
@@ -153,7 +153,10 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
     }
     if (errFd >= 0 && fds[1].revents) {
       const ssize_t got = read(errFd, buffer, sizeof buffer);
-      if (got <= 0) detail::closeOnce(errFd); else result.errors.append(buffer, static_cast<size_t>(got));
+      if (got <= 0)
+        detail::closeOnce(errFd);
+      else
+        result.errors.append(buffer, static_cast<size_t>(got));
     }
     if (sending && fds[2].revents) {
       const ssize_t sent = write(inFd, input.data() + written, input.size() - written);

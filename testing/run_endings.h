@@ -14,11 +14,16 @@ enum class Ending { Total, Break, Overflow, InputEnded, Unknown };
 
 inline const char* endingName(Ending ending) {
   switch (ending) {
-    case Ending::Total: return "total";
-    case Ending::Break: return "break";
-    case Ending::Overflow: return "overflow";
-    case Ending::InputEnded: return "input ended";
-    case Ending::Unknown: break;
+    case Ending::Total:
+      return "total";
+    case Ending::Break:
+      return "break";
+    case Ending::Overflow:
+      return "overflow";
+    case Ending::InputEnded:
+      return "input ended";
+    case Ending::Unknown:
+      break;
   }
   return "unknown";
 }
@@ -57,8 +62,6 @@ inline Ending endingOf(std::string_view out) {
 }
 
 // The exit code that goes with an ending when every write succeeded.
-inline int exitCodeOf(Ending ending) {
-  return ending == Ending::Overflow || ending == Ending::InputEnded ? 255 : 0;
-}
+inline int exitCodeOf(Ending ending) { return ending == Ending::Overflow || ending == Ending::InputEnded ? 255 : 0; }
 
 }  // namespace rangsum::testing

@@ -98,7 +98,8 @@ TEST(CutInput, EveryOffsetOfATwoEntrySession) {
       EXPECT_EQ(result.output, kFirstPrompt + errorLine("Unprintable error", "003B")) << show(input);
       EXPECT_EQ(result.exitCode, 255) << show(input);
     } else if (cut <= secondEnd) {
-      EXPECT_EQ(result.output, kFirstPrompt + "-1.5\r\n" + kSecondPrompt + errorLine("Unprintable error", "0061")) << show(input);
+      EXPECT_EQ(result.output, kFirstPrompt + "-1.5\r\n" + kSecondPrompt + errorLine("Unprintable error", "0061"))
+          << show(input);
       EXPECT_EQ(result.exitCode, 255) << show(input);
     } else {
       EXPECT_EQ(result.output.substr(0, complete.size()), complete) << show(input);

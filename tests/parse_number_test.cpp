@@ -566,8 +566,10 @@ TEST_F(ParseNumber, EnginesAgree) {
     }
     const ValueType target = random() % 4 == 0 ? VT::Single : VT::Double;
     ParsedNumber hardware{}, software{};
-    const uint16_t hardwareError = testing::onEngine(ArithmeticEngine::Hardware, [&] { return parse(text, target, hardware); });
-    const uint16_t softwareError = testing::onEngine(ArithmeticEngine::Software, [&] { return parse(text, target, software); });
+    const uint16_t hardwareError =
+        testing::onEngine(ArithmeticEngine::Hardware, [&] { return parse(text, target, hardware); });
+    const uint16_t softwareError =
+        testing::onEngine(ArithmeticEngine::Software, [&] { return parse(text, target, software); });
     ASSERT_EQ(hardwareError, softwareError) << text;
     if (hardwareError == 0) {
       ASSERT_EQ(valueBits(hardware, target), valueBits(software, target)) << text;

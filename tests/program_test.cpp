@@ -89,7 +89,8 @@ TEST(Program, EndOfInputDuringAnEntryIsUnprintableError) {
   };
   const Case cases[] = {
       {"", kFirstPrompt + errorLine("Unprintable error", "003B")},
-      {"1\r3", dialogue("1", "").substr(0, kFirstPrompt.size() + 3) + kSecondPrompt + errorLine("Unprintable error", "0061")},
+      {"1\r3",
+       dialogue("1", "").substr(0, kFirstPrompt.size() + 3) + kSecondPrompt + errorLine("Unprintable error", "0061")},
       // Lines ended by line feeds only run together into one entry.
       {"1\n3\n", kFirstPrompt + errorLine("Unprintable error", "003B")},
   };
