@@ -29,6 +29,7 @@
 #include "output/console.h"
 #include "testing/forwarding_platform.h"
 #include "testing/memory_platform.h"
+#include "testing/routine_harness.h"
 
 namespace rangsum {
 namespace {
@@ -199,9 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     memory.stdinBytes.assign(reinterpret_cast<const char*>(data + 2), size - 2);
   }
-  try {
-    programStart(*platform, &entries);
-  } catch (const ProgramExit&) {
-  }
+  testing::runRoutine(*platform, &entries);
   return 0;
 }

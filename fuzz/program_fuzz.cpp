@@ -32,6 +32,9 @@
 #include "output/console.h"
 #include "testing/forwarding_platform.h"
 #include "testing/memory_platform.h"
+#include "testing/prompts.h"
+#include "testing/routine_harness.h"
+#include "testing/run_endings.h"
 
 namespace rangsum {
 namespace {
@@ -143,30 +146,24 @@ void typeKeys(MemoryPlatform& mp, const uint8_t* data, size_t size) {
   if (!burst.empty()) mp.typeAhead(burst);
 }
 
-bool endsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// The last line of a redirected output after an orderly end: the label, a
-// printed number (sign position, digits, point, exponent) and one blank.
-bool endsWithTotalLine(std::string_view out) {
-  if (!endsWith(out, " \r\n")) return false;
-  const size_t lineStart = out.rfind("\r\n", out.size() - 3);
-  if (lineStart == std::string_view::npos) return false;
-  std::string_view line = out.substr(lineStart + 2, out.size() - 3 - lineStart - 2);
-  if (line.substr(0, 10) != "TOPLAM   :" || line.size() < 12) return false;
-  if (line[10] != ' ' && line[10] != '-') return false;
-  for (char c : line.substr(11)) {
-    if (std::strchr("0123456789.ED+-", c) == nullptr) return false;
+// The ending the frame reports, in the terms of the run-ending check.
+testing::Ending endingReported() {
+  switch (frame.errorCode) {
+    case 0:
+      return testing::Ending::Total;
+    case message::kBreak:
+      return testing::Ending::Break;
+    case message::kErrorBase + error::kOverflow:
+      return testing::Ending::Overflow;
+    case message::kErrorBase + error::kInputPastEnd:
+      return testing::Ending::InputEnded;
+    default:
+      return testing::Ending::Unknown;
   }
-  return true;
-}
-
-std::string errorLine(const char* message, const char* offset) {
-  return std::string("\r\n") + message + " in module RANGSUM  at address 1F3A:" + offset + "\r\n";
 }
 
 void checkEnding(const BoundedPlatform& bp, bool keyboard, bool stdoutRedirected, bool textPageKept) {
+  using testing::Ending;
   const std::string& out = bp.stdoutBytes;
   if (!stdoutRedirected && !out.empty()) fail("bytes reached standard output while it is the console");
   if (bp.exitCode == kStoppedByLimit) return;
@@ -174,37 +171,17 @@ void checkEnding(const BoundedPlatform& bp, bool keyboard, bool stdoutRedirected
     if (!keyboard) fail("keyboard read while standard input is redirected");
     return;
   }
-  const bool inputEnded = frame.errorCode == message::kErrorBase + error::kInputPastEnd;
-  if (bp.inner.stdinEndedNotes != (inputEnded ? 1 : 0)) fail("end of input in an entry not noted exactly once");
-  switch (frame.errorCode) {
-    case 0: {
-      if (bp.exitCode != 0) fail("orderly end with an exit code other than 0");
-      if (stdoutRedirected && !endsWithTotalLine(out)) fail("orderly end without the total line last");
-      if (!stdoutRedirected && textPageKept) {
-        // The total line is the row above the final output position.
-        const int row = console.cursorRow - 1;
-        if (row < 1 || bp.inner.row(row).compare(0, 10, "TOPLAM   :") != 0) fail("total line missing on screen");
-      }
-      break;
-    }
-    case message::kBreak:
-      if (bp.exitCode != 0) fail("break with an exit code other than 0");
-      if (stdoutRedirected && !endsWith(out, "*Break*")) fail("break without *Break* last");
-      break;
-    case message::kErrorBase + error::kOverflow:
-      if (bp.exitCode != 255) fail("Overflow with an exit code other than 255");
-      if (stdoutRedirected && !endsWith(out, errorLine("Overflow", "00B8"))) fail("Overflow error line wrong");
-      break;
-    case message::kErrorBase + error::kInputPastEnd:
-      if (keyboard) fail("error 62 with keyboard input");
-      if (bp.exitCode != 255) fail("error 62 with an exit code other than 255");
-      if (stdoutRedirected && !endsWith(out, errorLine("Unprintable error", "003B")) &&
-          !endsWith(out, errorLine("Unprintable error", "0061"))) {
-        fail("error 62 error line wrong");
-      }
-      break;
-    default:
-      fail("the run ended in a way the program does not know");
+  const Ending ending = endingReported();
+  if (ending == Ending::Unknown) fail("the run ended in a way the program does not know");
+  if (ending == Ending::InputEnded && keyboard) fail("error 62 with keyboard input");
+  if (bp.inner.stdinEndedNotes != (ending == Ending::InputEnded ? 1 : 0)) fail("end of input in an entry not noted exactly once");
+  if (bp.exitCode != testing::exitCodeOf(ending)) fail("the exit code does not go with the ending");
+  if (stdoutRedirected && testing::endingOf(out) != ending) fail("the output does not end as the run did");
+  if (ending == Ending::Total && !stdoutRedirected && textPageKept) {
+    // The total line is the row above the final output position.
+    const int row = console.cursorRow - 1;
+    if (row < 1 || bp.inner.row(row).compare(0, testing::kTotalLabel.size(), testing::kTotalLabel) != 0)
+      fail("total line missing on screen");
   }
 }
 
@@ -239,10 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mp.stdinBytes.assign(reinterpret_cast<const char*>(data + 2), size - 2);
   }
 
-  try {
-    programStart(*bp, mainRoutine);
-  } catch (const ProgramExit&) {
-  }
+  testing::runRoutine(*bp, mainRoutine);
   // A display found in a graphics mode is switched back at the end, which
   // blanks the in-memory page.
   checkEnding(*bp, keyboard, stdoutRedirected, mp.display.textMode);

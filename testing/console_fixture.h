@@ -17,9 +17,9 @@ class ConsoleTest : public ::testing::Test {
     const DisplayState& shown = platform.display;
     if (shown.columns != platform.page.columns() || shown.rows != platform.page.rows())
       platform.page.reset(shown.columns, shown.rows);
+    platform.stdoutIsConsole = !stdoutRedirected;
+    platform.stdinIsConsole = !stdinRedirected;
     initConsole(platform);
-    console.stdoutRedirected = stdoutRedirected;
-    console.stdinRedirected = stdinRedirected;
   }
   void write(const std::string& text) {
     for (unsigned char c : text) writeChar(c);

@@ -16,6 +16,7 @@
 
 #include "arith/extended.h"
 #include "arith/power_of_ten.h"
+#include "testing/engines.h"
 
 namespace rangsum::engine_cases {
 
@@ -51,12 +52,7 @@ inline std::string hex(Extended value) {
 
 inline std::string hex(double value) { return hex(bitsOf(value)); }
 
-// Runs f on the given engine (the callers select the hardware engine again).
-template <typename F>
-auto onEngine(ArithmeticEngine engine, F f) {
-  selectArithmeticEngine(engine);
-  return f();
-}
+using testing::onEngine;
 
 class OperandSource {
  public:
@@ -133,7 +129,6 @@ inline std::string compareAddition(double a, double b) {
   double softwareSum = untouched;
   const bool hardwareFits = onEngine(ArithmeticEngine::Hardware, [&] { return addDoubles(a, b, hardwareSum); });
   const bool softwareFits = onEngine(ArithmeticEngine::Software, [&] { return addDoubles(a, b, softwareSum); });
-  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardwareFits == softwareFits && bitsOf(hardwareSum) == bitsOf(softwareSum)) return "";
   return "addDoubles(" + hex(a) + ", " + hex(b) + "): hardware " + (hardwareFits ? hex(hardwareSum) : "overflow") +
          ", software " + (softwareFits ? hex(softwareSum) : "overflow");
@@ -142,7 +137,6 @@ inline std::string compareAddition(double a, double b) {
 inline std::string compareProduct(Extended a, Extended b) {
   const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return multiply(a, b); });
   const Extended software = onEngine(ArithmeticEngine::Software, [&] { return multiply(a, b); });
-  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardware == software) return "";
   return "multiply(" + hex(a) + ", " + hex(b) + "): hardware " + hex(hardware) + ", software " + hex(software);
 }
@@ -150,7 +144,6 @@ inline std::string compareProduct(Extended a, Extended b) {
 inline std::string compareToDouble(Extended value) {
   const double hardware = onEngine(ArithmeticEngine::Hardware, [&] { return extendedToDouble(value); });
   const double software = onEngine(ArithmeticEngine::Software, [&] { return extendedToDouble(value); });
-  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (bitsOf(hardware) == bitsOf(software)) return "";
   return "extendedToDouble(" + hex(value) + "): hardware " + hex(hardware) + ", software " + hex(software);
 }
@@ -158,7 +151,6 @@ inline std::string compareToDouble(Extended value) {
 inline std::string compareFromDouble(double value) {
   const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return extendedFromDouble(value); });
   const Extended software = onEngine(ArithmeticEngine::Software, [&] { return extendedFromDouble(value); });
-  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardware == software) return "";
   return "extendedFromDouble(" + hex(value) + "): hardware " + hex(hardware) + ", software " + hex(software);
 }
@@ -166,7 +158,6 @@ inline std::string compareFromDouble(double value) {
 inline std::string compareFromUnsigned(uint64_t value) {
   const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return extendedFromUnsigned(value); });
   const Extended software = onEngine(ArithmeticEngine::Software, [&] { return extendedFromUnsigned(value); });
-  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardware == software) return "";
   return "extendedFromUnsigned(" + hex(value) + "): hardware " + hex(hardware) + ", software " + hex(software);
 }
@@ -176,7 +167,6 @@ inline std::string compareToSingle(double value) {
   float softwareSingle = -1.0f;
   const bool hardwareFits = onEngine(ArithmeticEngine::Hardware, [&] { return doubleToSingle(value, hardwareSingle); });
   const bool softwareFits = onEngine(ArithmeticEngine::Software, [&] { return doubleToSingle(value, softwareSingle); });
-  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardwareFits == softwareFits && bitsOf(hardwareSingle) == bitsOf(softwareSingle)) return "";
   return "doubleToSingle(" + hex(value) + "): hardware " +
          (hardwareFits ? hex(static_cast<uint64_t>(bitsOf(hardwareSingle))) : "overflow") + ", software " +
@@ -198,7 +188,6 @@ inline Extended scaledByEngineProducts(Extended v, int p) {
 inline std::string compareScaling(Extended v, int p) {
   const Extended hardware = onEngine(ArithmeticEngine::Hardware, [&] { return scaledByEngineProducts(v, p); });
   const Extended software = onEngine(ArithmeticEngine::Software, [&] { return scaleByPowerOfTen(v, p); });
-  selectArithmeticEngine(ArithmeticEngine::Hardware);
   if (hardware == software) return "";
   return "scaleByPowerOfTen(" + hex(v) + ", " + std::to_string(p) + "): hardware " + hex(hardware) + ", software " +
          hex(software);

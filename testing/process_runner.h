@@ -1,27 +1,41 @@
-// Runs the real program as a child process with standard input from a string
-// and standard output captured, for whole-program tests without a terminal.
+// Runs the real program as a child process for whole-program tests without a
+// terminal: standard input from a string, standard output and standard error
+// captured. The options make the same run the faults a user's shell can
+// bring: standard output closed early by its reader (`| head -c N`), a
+// signal sent in the middle of the run, standard input left open.
+//
+// Also here: finding a process by its parent, for tests that start the
+// program through a shell.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/files.h"
 
 namespace rangsum::testing {
 
 struct ProcessResult {
-  std::string output;   // standard output
-  std::string errors;   // standard error
-  int exitCode = -1;    // -1 when ended by a signal
-  int signal = 0;       // the signal that ended it, 0 if none
-  bool stopped = false; // the test stopped it (time or output limit)
+  std::string output;    // standard output
+  std::string errors;    // standard error
+  int exitCode = -1;     // -1 when ended by a signal
+  int signal = 0;        // the signal that ended it, 0 if none
+  bool stopped = false;  // the test stopped it (time or output limit)
 };
 
 struct ProcessOptions {
@@ -30,6 +44,13 @@ struct ProcessOptions {
   size_t outputLimit = SIZE_MAX;  // stop the child after this many bytes
   std::string stdoutPath;         // non-empty: standard output goes to this file instead
   std::vector<std::string> arguments;  // the command line after the program's name
+  // Read this many bytes of standard output, then close it (0: closed before
+  // the program writes anything); standard error is read to the end.
+  std::optional<size_t> closeStdoutAfter;
+  // Sent once standard output holds signalAfterBytes; 0 = none.
+  int signal = 0;
+  size_t signalAfterBytes = 0;
+  bool keepStdinOpen = false;  // the input is written and standard input left open
 };
 
 inline std::string programPath() {
@@ -54,6 +75,36 @@ inline void collectExit(pid_t child, ProcessResult& result) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
+namespace detail {
+
+// In the child: no controlling terminal (the program runs as under cron or
+// CI), the signal actions a shell gives a command, no core files.
+[[noreturn]] inline void startChild(const ProcessOptions& options, const int (&in)[2], const int (&out)[2],
+                                    const int (&err)[2], const std::string& path, char* const envp[],
+                                    char* const* argv) {
+  setsid();
+  for (int number : {SIGPIPE, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  dup2(in[0], 0);
+  if (!options.stdoutPath.empty()) {
+    int file = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 1);
+  } else {
+    dup2(out[1], 1);
+  }
+  dup2(err[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+  execProgram(path, envp, argv);
+}
+
+inline void closeOnce(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace detail
+
 inline ProcessResult runProgram(const std::string& input, const ProcessOptions& options = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) std::abort();
@@ -67,21 +118,8 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
   for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  pid_t child = fork();
-  if (child == 0) {
-    // No controlling terminal: the program runs as under cron or CI.
-    setsid();
-    dup2(in[0], 0);
-    if (!options.stdoutPath.empty()) {
-      int file = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(file, 1);
-    } else {
-      dup2(out[1], 1);
-    }
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    execProgram(path, envp.data(), argv.data());
-  }
+  const pid_t child = fork();
+  if (child == 0) detail::startChild(options, in, out, err, path, envp.data(), argv.data());
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -89,41 +127,78 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
   fcntl(in[1], F_SETFL, O_NONBLOCK);
 
   ProcessResult result;
+  int inFd = in[1], outFd = out[0], errFd = err[0];
+  const size_t closeAfter = options.closeStdoutAfter.value_or(SIZE_MAX);
+  if (closeAfter == 0) detail::closeOnce(outFd);
+  if (input.empty() && !options.keepStdinOpen) detail::closeOnce(inFd);
   size_t written = 0;
-  if (input.empty()) close(in[1]), in[1] = -1;
+  bool signalSent = options.signal == 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
-  bool outOpen = true, errOpen = true;
-  while (outOpen || errOpen) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  while (outFd >= 0 || errFd >= 0) {
+    if (!signalSent && result.output.size() >= options.signalAfterBytes) {
+      kill(child, options.signal);
+      signalSent = true;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0 || result.output.size() >= options.outputLimit) {
       result.stopped = true;
       kill(child, SIGKILL);
       break;
     }
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    if (!outOpen) fds[0].fd = -1;
-    if (!errOpen) fds[1].fd = -1;
+    const bool sending = inFd >= 0 && written < input.size();
+    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {sending ? inFd : -1, POLLOUT, 0}};
     poll(fds, 3, static_cast<int>(left));
     char buffer[65536];
-    if (fds[0].revents) {
-      ssize_t got = read(out[0], buffer, sizeof buffer);
-      if (got <= 0) outOpen = false; else result.output.append(buffer, static_cast<size_t>(got));
+    if (outFd >= 0 && fds[0].revents) {
+      const size_t want = std::min(sizeof buffer, closeAfter - result.output.size());
+      const ssize_t got = read(outFd, buffer, want);
+      // Once a signal is sent only the size matters: a count writes fast.
+      const bool enough = options.signal != 0 && signalSent && result.output.size() >= (1u << 20);
+      if (got > 0 && !enough) result.output.append(buffer, static_cast<size_t>(got));
+      if (got <= 0 || result.output.size() >= closeAfter) detail::closeOnce(outFd);
     }
-    if (fds[1].revents) {
-      ssize_t got = read(err[0], buffer, sizeof buffer);
-      if (got <= 0) errOpen = false; else result.errors.append(buffer, static_cast<size_t>(got));
+    if (errFd >= 0 && fds[1].revents) {
+      const ssize_t got = read(errFd, buffer, sizeof buffer);
+      if (got <= 0)
+        detail::closeOnce(errFd);
+      else
+        result.errors.append(buffer, static_cast<size_t>(got));
     }
-    if (in[1] >= 0 && fds[2].revents) {
-      ssize_t sent = write(in[1], input.data() + written, input.size() - written);
+    if (sending && fds[2].revents) {
+      const ssize_t sent = write(inFd, input.data() + written, input.size() - written);
       if (sent > 0) written += static_cast<size_t>(sent);
-      if (sent < 0 || written == input.size()) close(in[1]), in[1] = -1;
+      if (sent < 0 || (written == input.size() && !options.keepStdinOpen)) detail::closeOnce(inFd);
     }
   }
-  if (in[1] >= 0) close(in[1]);
-  close(out[0]);
-  close(err[0]);
+  detail::closeOnce(inFd);
+  detail::closeOnce(outFd);
+  detail::closeOnce(errFd);
   collectExit(child, result);
   return result;
+}
+
+// The process whose parent is `parent` (the newest, when there are several),
+// read from /proc; 0 when there is none.
+inline pid_t childProcessOf(pid_t parent) {
+  if (parent <= 1) return 0;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return 0;
+  pid_t found = 0;
+  while (dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 1) continue;
+    const std::string stat = slurp("/proc/" + std::string(entry->d_name) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    char state;
+    pid_t parentPid = 0;
+    fields >> state >> parentPid;
+    if (parentPid == parent && pid > found) found = pid;
+  }
+  ::closedir(proc);
+  return found;
 }
 
 }  // namespace rangsum::testing

@@ -18,12 +18,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testing/files.h"
+#include "testing/process_runner.h"
 
 namespace rangsum::testing {
 
@@ -146,24 +148,7 @@ class TmuxSession {
     std::istringstream in(tmux({"display-message", "-p", "-t", "test", "#{pane_pid}"}));
     pid_t shell = 0;
     in >> shell;
-    if (shell <= 1) return 0;
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return 0;
-    pid_t found = 0;
-    while (dirent* entry = ::readdir(proc)) {
-      const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-      if (pid <= 0) continue;
-      std::string stat = slurp("/proc/" + std::string(entry->d_name) + "/stat");
-      const size_t close = stat.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream fields(stat.substr(close + 2));
-      char state;
-      pid_t parent = 0;
-      fields >> state >> parent;
-      if (parent == shell && pid > 1) found = pid;
-    }
-    ::closedir(proc);
-    return found;
+    return childProcessOf(shell);
   }
   bool signalCommand(int signal) {
     const pid_t pid = commandPid();
@@ -180,12 +165,6 @@ class TmuxSession {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
-  }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
   }
   std::string file(const std::string& name) const { return directory_ + "/" + name; }
 

@@ -30,14 +30,8 @@ constexpr double kSmallestNormal = 2.2250738585072014e-308;
 
 double power2(int exponent) { return std::ldexp(1.0, exponent); }
 
-std::vector<ArithmeticEngine> availableEngines() {
-  if (hardwareArithmeticAvailable()) return {ArithmeticEngine::Hardware, ArithmeticEngine::Software};
-  return {ArithmeticEngine::Software};
-}
-
-const char* engineName(ArithmeticEngine engine) {
-  return engine == ArithmeticEngine::Hardware ? "hardware" : "software";
-}
+using testing::availableEngines;
+using testing::engineName;
 
 // Every test runs with the unit prepared as for a run and the hardware
 // engine (where there is one) selected afterwards.

@@ -32,13 +32,12 @@ using engine_cases::hex;
 std::string checkExactSum(double a, double b) {
   double quick = 0;
   if (!exactSum(a, b, quick)) return "";
-  for (ArithmeticEngine engine : {ArithmeticEngine::Hardware, ArithmeticEngine::Software}) {
+  for (ArithmeticEngine engine : testing::availableEngines()) {
     double sum = 0;
-    const bool fits = engine_cases::onEngine(engine, [&] { return addDoubles(a, b, sum); });
-    selectArithmeticEngine(ArithmeticEngine::Hardware);
+    const bool fits = testing::onEngine(engine, [&] { return addDoubles(a, b, sum); });
     if (!fits || bitsOf(sum) != bitsOf(quick)) {
-      return hex(a) + " + " + hex(b) + ": quick " + hex(quick) + ", engine " +
-             (engine == ArithmeticEngine::Hardware ? "hardware " : "software ") + (fits ? hex(sum) : "overflow");
+      return hex(a) + " + " + hex(b) + ": quick " + hex(quick) + ", engine " + testing::engineName(engine) + " " +
+             (fits ? hex(sum) : "overflow");
     }
   }
   return "";

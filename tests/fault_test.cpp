@@ -10,12 +10,11 @@
 
 #include "testing/fault_runner.h"
 #include "testing/process_runner.h"
+#include "testing/prompts.h"
 
 namespace rangsum::testing {
 namespace {
 
-const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
-const std::string kSecond = "IKINCI SAYIYI GIRIN      : ";
 const std::string kFullDeviceLine = "rangsum: write error on standard output: No space left on device\n";
 const std::string kInputEndedLine =
     "rangsum: standard input ended during an entry (an entry ends with a carriage return, 0Dh; line feeds are "
@@ -75,7 +74,7 @@ TEST(ClosedOutputPipe, RunCompletesWithoutSignalOrMessage) {
     EXPECT_EQ(result.signal, 0) << label;
     EXPECT_EQ(result.exitCode, c.exitCode) << label;
     EXPECT_EQ(result.errors, "") << label;
-    EXPECT_EQ(result.output.substr(0, 20), kFirst.substr(0, std::min<size_t>(20, c.bytesBeforeClose))) << label;
+    EXPECT_EQ(result.output.substr(0, 20), kFirstPrompt.substr(0, std::min<size_t>(20, c.bytesBeforeClose))) << label;
     if (c.bytesBeforeClose == SIZE_MAX) {
       EXPECT_EQ(endingOf(result.output), Ending::Total);
     }
@@ -89,9 +88,8 @@ TEST(CutInput, EveryOffsetOfATwoEntrySession) {
   const std::string session = "-1.5\r\n2.5E1\r\n";
   const size_t firstEnd = session.find('\r');
   const size_t secondEnd = session.find('\r', firstEnd + 1);
-  const std::string unprintable = "\r\nUnprintable error in module RANGSUM  at address 1F3A:";
   // -1.5, -.5, .5, ... 24.5: 27 values.
-  const std::string complete = kFirst + "-1.5\r\n" + kSecond + "2.5E1\r\n";
+  const std::string complete = dialogue("-1.5", "2.5E1");
   const std::string totalLine = "TOPLAM   : 310.5 \r\n";
   for (size_t cut = 0; cut <= session.size(); ++cut) {
     const std::string input = session.substr(0, cut);
@@ -101,10 +99,11 @@ TEST(CutInput, EveryOffsetOfATwoEntrySession) {
     ASSERT_FALSE(result.stopped) << show(input);
     ASSERT_EQ(result.signal, 0) << show(input);
     if (cut <= firstEnd) {
-      EXPECT_EQ(result.output, kFirst + unprintable + "003B\r\n") << show(input);
+      EXPECT_EQ(result.output, kFirstPrompt + errorLine("Unprintable error", "003B")) << show(input);
       EXPECT_EQ(result.exitCode, 255) << show(input);
     } else if (cut <= secondEnd) {
-      EXPECT_EQ(result.output, kFirst + "-1.5\r\n" + kSecond + unprintable + "0061\r\n") << show(input);
+      EXPECT_EQ(result.output, kFirstPrompt + "-1.5\r\n" + kSecondPrompt + errorLine("Unprintable error", "0061"))
+          << show(input);
       EXPECT_EQ(result.exitCode, 255) << show(input);
     } else {
       EXPECT_EQ(result.output.substr(0, complete.size()), complete) << show(input);

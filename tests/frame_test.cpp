@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "output/console.h"
 #include "arith/extended.h"
 #include "testing/memory_platform.h"
+#include "testing/routine_harness.h"
 
 namespace rangsum::testing {
 namespace {
@@ -19,16 +21,12 @@ class FrameTest : public ::testing::Test {
  protected:
   int run(std::function<void()> body) {
     routine = std::move(body);
-    try {
-      programStart(platform, [] {
-        setModuleName("RANGSUM ");
-        routine();
-      });
-    } catch (const ProgramExit& exit) {
-      return exit.code;
-    }
-    ADD_FAILURE() << "programStart returned";
-    return -1;
+    const int code = runRoutine(platform, [] {
+      setModuleName("RANGSUM ");
+      routine();
+    });
+    if (code == kRoutineReturned) ADD_FAILURE() << "programStart returned";
+    return code;
   }
   void redirectOutput() { platform.stdoutIsConsole = false; }
   void redirectInput() { platform.stdinIsConsole = false; }
@@ -129,7 +127,7 @@ TEST_F(FrameTest, ErrorOnTheScreenEndsTheLineThenWaitsForAKey) {
   EXPECT_EQ(console.cursorRow, 5) << "the shell continues below the text";
   EXPECT_EQ(console.cursorColumn, 1);
   EXPECT_EQ(platform.keysRead, 1);
-  EXPECT_EQ(platform.pauses.size(), 1u);
+  EXPECT_EQ(platform.pauses, std::vector<unsigned>{300}) << "one pause of 300 ms before the key counts";
   EXPECT_GE(platform.keyboardFlushes, 2);
   EXPECT_TRUE(platform.page.cursorVisible);
 }
@@ -226,7 +224,6 @@ TEST_F(FrameTest, No87ChoosesTheSoftwareEngineAndShowsItsText) {
     });
     EXPECT_EQ(platform.stdoutBytes, c.shown + "!") << (c.value ? c.value : "(unset)");
     EXPECT_EQ(software, c.software) << (c.value ? c.value : "(unset)");
-    EXPECT_EQ(frame.coprocessorPresent, !c.software);
   }
 }
 

@@ -11,12 +11,17 @@
 
 #include "frame/frame.h"
 #include "output/console.h"
+#include "testing/case_names.h"
 #include "testing/memory_platform.h"
+#include "testing/prompts.h"
+#include "testing/routine_harness.h"
 
 namespace rangsum {
 namespace {
 
-const std::string kFirstPrompt = "BIRINCI SAYIYI GIRIN     : ";
+using testing::kFirstPrompt;
+using testing::PrintTo;
+
 // The main routine's list: one Double item, no "? ", a line end after the entry.
 const std::vector<uint8_t> kMainList = {0x02, 0x00, 0x01, 0x08};
 
@@ -42,7 +47,7 @@ class InputStatementTest : public ::testing::Test {
   std::vector<uint8_t> list = kMainList;
   std::vector<Value> stored;
   bool storedAfterEnd = false;  // storeInputValue changed a variable after endInputStatement
-  int exitCode = -100;
+  int exitCode = testing::kRoutineReturned;
   int row = 0, column = 0;  // screen output position after the statement
 
   void typeLines(const std::vector<std::string>& lines) {
@@ -54,11 +59,7 @@ class InputStatementTest : public ::testing::Test {
 
   void run() {
     current = this;
-    try {
-      programStart(mp, &routine);
-    } catch (const ProgramExit& exit) {
-      exitCode = exit.code;
-    }
+    exitCode = testing::runRoutine(mp, &routine);
   }
 
   // Screen rows 1..n, without trailing blanks.
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"x", "1E400", "9"},
                  9,
                  {"N:x", "", "Redo from start", "N:1E400", "", "Overflow", "Redo from start", "N:9"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST_F(InputStatementTest, MainRoutinePromptWrittenAgainInFull) {
   prompt = kFirstPrompt;
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"StayOnLineOverflow", 0x03, {"1E999", "5"}, {"N:1E999", "Overflow", "Redo from start", "N:5"}, 4, 4},
         // Bits 2 to 7 are not examined.
         FlagCase{"OtherBitsIgnored", 0xFD, {"5"}, {"N:5", ""}, 2, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // --- Item lists ---------------------------------------------------------------------------
 
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"Integer", {0x02, 0x00, 0x01, 0x02}, {"40000", "-123"}, {num(-123)}},
         ListCase{"Single", {0x02, 0x00, 0x01, 0x04}, {"1.5"}, {num(1.5)}},
         ListCase{"MixedTypes", {0x04, 0x00, 0x01, 0x02, 0x04, 0x08}, {"1,2.5,3.25"}, {num(1), num(2.5), num(3.25)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, ItemLists,
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"StringThenNumber", kStringAndDouble, {"\"a,b\", 5"}, {str("a,b"), num(5)}},
         ListCase{"UnquotedThenNumber", kStringAndDouble, {"abc  ,7"}, {str("abc"), num(7)}},
         ListCase{"NumberMissing", kStringAndDouble, {"abc", "abc,"}, {str("abc"), num(0)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST_F(InputStatementTest, NoItemsAcceptsAnyLine) {
   list = {0x01, 0x00, 0x01};
@@ -317,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"StdinRedirected", true, false, {"12X", "5"}, {"N:12X", "", "Redo from start", "N:5", ""}, "", 5},
         StreamCase{"BothRedirected", true, true, {"12X", "5"}, {"", ""},
                    "N:12X\r\n\r\nRedo from start\r\nN:5\r\n", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // The end of redirected input inside an entry is not caught here.
 TEST_F(InputStatementTest, EndOfRedirectedInputEndsTheProgram) {

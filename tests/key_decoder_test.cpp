@@ -155,6 +155,7 @@ TEST(KeyDecoder, Utf8InputMapsOntoThePageCharacters) {
   runTable({
       {"e acute", "\xc3\xa9", {{0x82, 0}}},
       {"C cedilla, u umlaut", "\xc3\x87\xc3\xbc", {{0x80, 0}, {0x81, 0}}},
+      {"c cedilla", "\xc3\xa7", {{0x87, 0}}},
       {"box drawing", "\xe2\x95\x94", {{0xC9, 0}}},
       {"no glyph in the set", "\xe2\x82\xac", {{0, U}}},
       {"a smiley never becomes a control code", "\xe2\x98\xba", {{0, U}}},

@@ -12,10 +12,14 @@
 
 #include "frame/frame.h"
 #include "output/console.h"
+#include "testing/case_names.h"
 #include "testing/memory_platform.h"
+#include "testing/routine_harness.h"
 
 namespace rangsum {
 namespace {
+
+using testing::PrintTo;
 
 using Keys = std::vector<Keystroke>;
 
@@ -86,7 +90,7 @@ class LineEntryTest : public ::testing::Test {
   std::string prompt;  // written before the first entry
   int entriesToRead = 1;
   std::vector<Entry> entries;
-  int exitCode = -100;
+  int exitCode = testing::kRoutineReturned;
 
   // Keys typed at normal speed: each one arrives while the editor waits.
   void slowly(const Keys& keys) {
@@ -101,11 +105,7 @@ class LineEntryTest : public ::testing::Test {
 
   void run() {
     current = this;
-    try {
-      programStart(mp, &routine);
-    } catch (const ProgramExit& exit) {
-      exitCode = exit.code;
-    }
+    exitCode = testing::runRoutine(mp, &routine);
   }
 
   // n cells from (row, column) on, continued at column 1 of the next rows.
@@ -181,12 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"TypedAheadInBatchesOfSixteen", text(std::string(236, 'a')), text("0123456789ABCDEFGHIJ"),
                   std::string(236, 'a') + "0123456789ABCDEF", 1},
         LimitCase{"InsertedBatchRefused", text(a250) + kHome + kIns, text("012345"), a250, 1},
+        LimitCase{"InsertedBatchToExactly255Fits", text(a250) + kHome + kIns, text("01234"), "01234" + a250, 0},
         LimitCase{"OverwriteBatchInsideLineFits", text(a250) + kHome, text("0123456789"),
                   "0123456789" + std::string(240, 'a'), 0},
         LimitCase{"RightAtTheLimitRings", text(a255) + kRight, {}, a255, 1},
         LimitCase{"TabThatDoesNotFitRings", text(a250) + kTab, {}, a250, 1},
         LimitCase{"TabThatFits", text(std::string(245, 'a')) + kTab, {}, std::string(245, 'a') + blanks(3), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // A refused batch leaves the cursor where it was: the next key lands there.
 struct RefusedCase {
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(245, 'a') + "Z" + std::string(5, 'a')},
         RefusedCase{"CursorStepsFromTheOldPlace", text(a250) + repeat(3, kLeft) + kIns, Keys{kLeft} + text("Z"),
                     std::string(246, 'a') + "Z" + std::string(3, 'a')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // --- Editing commands --------------------------------------------------------------
 
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"OtherControlCharacters", text("\x01\x04\x0f\x11\x16\x1a"), "\x01\x04\x0f\x11\x16\x1a", 0},
         EditCase{"E0AloneIsACharacter", Keys{Keystroke{0xE0, 0}}, "\xE0", 0},
         EditCase{"E0WithScanCodeIsACursorKey", text("AB") + Keystroke{0xE0, 0x4B} + text("X"), "AX", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Movement, Editing,
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"WordRightTwice", text("AB, CD") + kHome + kCtrlRight + kCtrlRight + text("X"), "AB, CDX", 0},
         EditCase{"CtrlFIsWordRight", text("AB, CD") + kHome + kCtrlF + text("X"), "AB, XD", 0},
         EditCase{"WordRightAtEndStays", text("AB") + kCtrlRight + text("X"), "ABX", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Deletion, Editing,
@@ -295,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlUErases", text("ABCDEF") + kCtrlU + text("X"), "X", 0},
         EditCase{"CtrlEErasesToEnd", text("ABCD") + kLeft + kLeft + kCtrlE, "AB", 0},
         EditCase{"CtrlEndErasesToEnd", text("ABCD") + kLeft + kLeft + kLeft + kCtrlEnd + text("X"), "AX", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Tabs, Editing,
@@ -304,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"AtIndex8EightBlanks", text("ABCDEFGH") + kTab + text("X"), "ABCDEFGH        X", 0},
         EditCase{"InsertedInInsertMode", text("AB") + kHome + kIns + kTab, "        AB", 0},
         EditCase{"WrittenOverInOverwriteMode", text("ABCDEFGHIJ") + kHome + kTab + text("X"), "        XJ", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     KeysWithoutAction, Editing,
@@ -318,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"CtrlUnderscore", text("A") + kCtrlUnderscore + text("B"), "AB", 1},
                       EditCase{"OtherScanCode", text("A") + kAltX + text("B"), "AB", 1},
                       EditCase{"CtrlJSilent", text("A") + kCtrlJ + text("B"), "AB", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST_F(LineEntryTest, FunctionKeysDoNothingSilently) {
   const uint8_t scanCodes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86};
@@ -361,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"CtrlT", kCtrlT, true}, InsertCase{"F1", kF1, true},
                       InsertCase{"UpRings", kUp, true}, InsertCase{"Character", Keystroke{'z', 0}, true},
                       InsertCase{"InsAgain", kIns, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST_F(LineEntryTest, EveryEntryStartsEmptyInOverwriteMode) {
   entriesToRead = 2;
@@ -439,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the cursor's old cell.
         WrapCase{"EnterInsideLeavesPosition", 1, 78, text("ABCDE") + repeat(4, kLeft), "ABCDE",
                  {{1, p78 + "AB"}, {2, "CDE"}}, 1, 80}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // --- The break key -----------------------------------------------------------------------
 
@@ -476,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Hit any key to return to system", ""},
         // The move to the end echoes the part behind the cursor to the output.
         BreakCase{"StdoutRedirected", text("ABC") + kLeft + kLeft + kCtrlC, true, "ABC", "", "BC*Break*"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 // --- Redirected standard input ---------------------------------------------------------
 
@@ -523,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
         StdinCase{"CtrlCBreaks", "AB\x03", true, 1, {}, 0, "*Break*"},
         // At the end of input the part behind the cursor is echoed first.
         StdinCase{"EndInsideTheLine", "ABC\x1d\x1d", true, 1, {}, 255, std::string("BC") + kErrorLine62}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST_F(LineEntryTest, RedirectedInputShownOnTheScreen) {
   redirectStdin("5\n7\n");
@@ -582,7 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "P:ABC", 1, 2},
         EchoCase{"StdinRedirected", true, false, {}, "ABC\r", "P:ABC", "", 1, 6},
         EchoCase{"BothRedirected", true, true, {}, "ABC\r", "", "P:ABC", 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace rangsum

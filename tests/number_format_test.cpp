@@ -21,6 +21,7 @@
 #include "output/number_format.h"
 #include "output/number_text.h"
 #include "platform/x87_unit.h"
+#include "testing/engines.h"
 
 namespace rangsum {
 namespace {
@@ -80,9 +81,8 @@ std::string engineName(const ::testing::TestParamInfo<ArithmeticEngine>& info) {
   return info.param == ArithmeticEngine::Hardware ? "Hardware" : "Software";
 }
 
-#define RANGSUM_ON_EACH_ENGINE(suite)                                                                      \
-  INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::Values(ArithmeticEngine::Hardware, ArithmeticEngine::Software), \
-                           engineName)
+#define RANGSUM_ON_EACH_ENGINE(suite) \
+  INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::ValuesIn(testing::availableEngines()), engineName)
 
 // --- Doubles: worked examples and edges --------------------------------------
 

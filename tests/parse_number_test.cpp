@@ -21,6 +21,7 @@
 #include "output/number_format.h"
 #include "arith/power_of_ten.h"
 #include "platform/x87_unit.h"
+#include "testing/engines.h"
 
 namespace rangsum {
 namespace {
@@ -110,10 +111,8 @@ std::string describe(const Case& c) {
 // Every case on both arithmetic engines.
 void checkCases(const std::vector<Case>& cases, uint16_t (*parse)(const std::string&, ValueType, ParsedNumber&,
                                                                   uint16_t)) {
-  const ArithmeticEngine original = selectedArithmeticEngine();
-  for (ArithmeticEngine engine : {ArithmeticEngine::Hardware, ArithmeticEngine::Software}) {
-    selectArithmeticEngine(engine);
-    SCOPED_TRACE(engine == ArithmeticEngine::Hardware ? "hardware engine" : "software engine");
+  testing::onEachEngine([&](ArithmeticEngine engine) {
+    SCOPED_TRACE(std::string(testing::engineName(engine)) + " engine");
     for (const Case& c : cases) {
       SCOPED_TRACE(describe(c));
       ParsedNumber parsed{};
@@ -124,8 +123,7 @@ void checkCases(const std::vector<Case>& cases, uint16_t (*parse)(const std::str
       EXPECT_EQ(parsed.delimiter, c.delimiter);
       EXPECT_EQ(parsed.position, c.position < 0 ? c.text.size() : static_cast<size_t>(c.position));
     }
-  }
-  selectArithmeticEngine(original);
+  });
 }
 
 // before, then count times c, then after.
@@ -253,6 +251,9 @@ TEST_F(ParseNumber, SignificantDigitsAndScale) {
           realBits(".00000000000000000001E-32768", 0),
           real("1E0000000000000000000000000000000000005", 1e5),
           real(repeated(".", 200, '0', "1E200"), 0.1),
+          // A long mantissa does not move the limit: 10^100 x 10^-32767 is 0,
+          // but 10^100 x 10^-400 is 1E-300.
+          real(repeated("1", 100, '0', "E-400"), 1e-300),
           // Just below and at the overflow threshold 2^1024 - 2^970.
           real("1.797693134862315807E308", kLargestDouble),
           fails("1.797693134862315808E308", kOverflow),
@@ -531,10 +532,8 @@ TEST_F(ParseNumber, ScalingPrecisionIsSetAndRestored) {
 // A whole number below 2^32 is taken directly rather than scaled: the scaling
 // of its padded mantissa must round to the same integer on both engines.
 TEST(ParseNumberWholeNumbers, ScalingRoundsToTheInteger) {
-  const ArithmeticEngine original = selectedArithmeticEngine();
   std::mt19937_64 random(11);
-  for (ArithmeticEngine engine : {ArithmeticEngine::Hardware, ArithmeticEngine::Software}) {
-    selectArithmeticEngine(engine);
+  testing::onEachEngine([&](ArithmeticEngine) {
     for (int n = 0; n < 300000; ++n) {
       const uint64_t value = n < 100000 ? static_cast<uint64_t>(n + 1) : (random() & UINT32_MAX) | 1;
       int digits = 0;
@@ -544,15 +543,13 @@ TEST(ParseNumberWholeNumbers, ScalingRoundsToTheInteger) {
       const double scaled = extendedToDouble(scaleByPowerOfTen(extendedFromUnsigned(padded), digits - 19));
       ASSERT_EQ(scaled, static_cast<double>(value)) << value;
     }
-  }
-  selectArithmeticEngine(original);
+  });
 }
 
 // Random texts under the hardware and the software engine: the same value
 // bits or the same error.
 TEST_F(ParseNumber, EnginesAgree) {
   std::mt19937_64 random(7);
-  const ArithmeticEngine original = selectedArithmeticEngine();
   constexpr int kTexts = 50000;
   for (int n = 0; n < kTexts; ++n) {
     std::string text;
@@ -569,11 +566,10 @@ TEST_F(ParseNumber, EnginesAgree) {
     }
     const ValueType target = random() % 4 == 0 ? VT::Single : VT::Double;
     ParsedNumber hardware{}, software{};
-    selectArithmeticEngine(ArithmeticEngine::Hardware);
-    uint16_t hardwareError = parse(text, target, hardware);
-    selectArithmeticEngine(ArithmeticEngine::Software);
-    uint16_t softwareError = parse(text, target, software);
-    selectArithmeticEngine(original);
+    const uint16_t hardwareError =
+        testing::onEngine(ArithmeticEngine::Hardware, [&] { return parse(text, target, hardware); });
+    const uint16_t softwareError =
+        testing::onEngine(ArithmeticEngine::Software, [&] { return parse(text, target, software); });
     ASSERT_EQ(hardwareError, softwareError) << text;
     if (hardwareError == 0) {
       ASSERT_EQ(valueBits(hardware, target), valueBits(software, target)) << text;

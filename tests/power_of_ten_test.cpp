@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/engines.h"
+
 namespace rangsum {
 
 void PrintTo(const Extended& value, std::ostream* out) {
@@ -167,16 +169,13 @@ TEST(ScaleByPowerOfTen, MultipliesByEachOctalDigitsFactorInOrder) {
       {"single factor 10^-320", largestDouble, -320},
       {"two factors 10^-65", nineteenDigits, -65},
   };
-  std::vector<ArithmeticEngine> engines = {ArithmeticEngine::Software};
-  if (hardwareArithmeticAvailable()) engines.push_back(ArithmeticEngine::Hardware);
   beginArithmetic();
-  for (ArithmeticEngine engine : engines) {
-    selectArithmeticEngine(engine);
+  testing::onEachEngine([&](ArithmeticEngine engine) {
     for (const ScaleCase& c : cases) {
-      SCOPED_TRACE(std::string(engine == ArithmeticEngine::Hardware ? "hardware: " : "software: ") + c.what);
+      SCOPED_TRACE(std::string(testing::engineName(engine)) + ": " + c.what);
       EXPECT_EQ(scaleByPowerOfTen(c.v, c.p), scaledByExactFactors(c.v, c.p));
     }
-  }
+  });
   endArithmetic();
 }
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "testing/process_runner.h"
+#include "testing/prompts.h"
+#include "testing/run_endings.h"
 
 namespace rangsum::testing {
 namespace {
 
-const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
-const std::string kSecond = "IKINCI SAYIYI GIRIN      : ";
 const std::string kInputEndedLine =
     "rangsum: standard input ended during an entry (an entry ends with a carriage return, 0Dh; line feeds are "
     "ignored)\n";
@@ -32,12 +32,8 @@ const std::string kVersionText = std::string("rangsum ") + RANGSUM_VERSION +
 
 std::string show(const std::string& bytes) { return ::testing::PrintToString(bytes); }
 
-std::string errorLine(const std::string& message, const std::string& offset) {
-  return "\r\n" + message + " in module RANGSUM  at address 1F3A:" + offset + "\r\n";
-}
-
 // The dialogue of the entries 1 and 3 on a redirected standard output.
-const std::string kOneToThree = kFirst + "1\r\n" + kSecond + "3\r\n 1  2  3  \r\nTOPLAM   : 6 \r\n";
+const std::string kOneToThree = kFirstPrompt + "1\r\n" + kSecondPrompt + "3\r\n 1  2  3  \r\nTOPLAM   : 6 \r\n";
 
 ProcessResult runWith(const std::vector<std::string>& arguments, const std::string& input) {
   ProcessOptions options;
@@ -121,21 +117,21 @@ TEST(StandardError, NamesTheEndOfInputInAnEntryAndNothingElse) {
     int exitCode;
     std::string errors;
   };
-  const std::string firstCut = kFirst + errorLine("Unprintable error", "003B");
+  const std::string firstCut = kFirstPrompt + errorLine("Unprintable error", "003B");
   const Case cases[] = {
       {"empty input (< /dev/null)", "", firstCut, 255, kInputEndedLine},
       {"lines ended by line feeds (seq 1 3)", "1\n2\n3\n", firstCut, 255, kInputEndedLine},
       {"printf '1\\n3\\n'", "1\n3\n", firstCut, 255, kInputEndedLine},
-      {"no carriage return after the second entry", "1\r3", kFirst + "1\r\n" + kSecond +
+      {"no carriage return after the second entry", "1\r3", kFirstPrompt + "1\r\n" + kSecondPrompt +
                                                                  errorLine("Unprintable error", "0061"),
        255, kInputEndedLine},
       {"the total", "1\r3\r", kOneToThree, 0, ""},
       {"the total, lines ended by CR LF", "1\r\n3\r\n", kOneToThree, 0, ""},
-      {"a rejected entry, then the total", "12X\r1\r3\r", kFirst + "12X\r\n\r\nRedo from start\r\n" + kOneToThree, 0,
+      {"a rejected entry, then the total", "12X\r1\r3\r", kFirstPrompt + "12X\r\n\r\nRedo from start\r\n" + kOneToThree, 0,
        ""},
-      {"the break key", "12\x03", kFirst + "*Break*", 0, ""},
+      {"the break key", "12\x03", kFirstPrompt + "*Break*", 0, ""},
       {"overflow of the total", "1E308\r1E308\r",
-       kFirst + "1E308\r\n" + kSecond + "1E308\r\n 1D+308 " + errorLine("Overflow", "00B8"), 255, ""},
+       kFirstPrompt + "1E308\r\n" + kSecondPrompt + "1E308\r\n 1D+308 " + errorLine("Overflow", "00B8"), 255, ""},
   };
   for (const Case& c : cases) {
     const ProcessResult result = runProgram(c.input);

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "testing/files.h"
 #include "testing/process_runner.h"
 
 namespace rangsum::testing {
@@ -33,13 +34,6 @@ class CarefulProcess : public ::testing::Test {
  protected:
   void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // A scratch directory, removed at the end.
 class Scratch {

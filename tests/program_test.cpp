@@ -4,23 +4,13 @@
 
 #include <string>
 
-#include "testing/process_runner.h"
 #include "testing/number_items.h"
+#include "testing/process_runner.h"
+#include "testing/prompts.h"
+#include "testing/run_endings.h"
 
 namespace rangsum::testing {
 namespace {
-
-const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
-const std::string kSecond = "IKINCI SAYIYI GIRIN      : ";
-
-// The dialogue for two accepted entries as a redirected output shows it.
-std::string dialogue(const std::string& first, const std::string& second) {
-  return kFirst + first + "\r\n" + kSecond + second + "\r\n";
-}
-
-std::string errorLine(const std::string& message, const std::string& offset) {
-  return "\r\n" + message + " in module RANGSUM  at address 1F3A:" + offset + "\r\n";
-}
 
 TEST(Program, CountsAndTotals) {
   struct Case {
@@ -72,11 +62,11 @@ TEST(Program, RejectedEntriesAreAskedAgain) {
     std::string firstAttempt;  // what the rejected attempt shows
   };
   const Case cases[] = {
-      {"12X\r1\r2\r", kFirst + "12X\r\n\r\nRedo from start\r\n"},
-      {"1,2\r1\r2\r", kFirst + "1,2\r\n\r\nRedo from start\r\n"},
-      {"ABC\r1\r2\r", kFirst + "ABC\r\n\r\nRedo from start\r\n"},
-      {"1e400\r1\r2\r", kFirst + "1e400\r\n\r\nOverflow\r\nRedo from start\r\n"},
-      {"40000%\r1\r2\r", kFirst + "40000%\r\n\r\nType mismatch\r\nRedo from start\r\n"},
+      {"12X\r1\r2\r", kFirstPrompt + "12X\r\n\r\nRedo from start\r\n"},
+      {"1,2\r1\r2\r", kFirstPrompt + "1,2\r\n\r\nRedo from start\r\n"},
+      {"ABC\r1\r2\r", kFirstPrompt + "ABC\r\n\r\nRedo from start\r\n"},
+      {"1e400\r1\r2\r", kFirstPrompt + "1e400\r\n\r\nOverflow\r\nRedo from start\r\n"},
+      {"40000%\r1\r2\r", kFirstPrompt + "40000%\r\n\r\nType mismatch\r\nRedo from start\r\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult result = runProgram(c.input);
@@ -98,10 +88,11 @@ TEST(Program, EndOfInputDuringAnEntryIsUnprintableError) {
     std::string output;
   };
   const Case cases[] = {
-      {"", kFirst + errorLine("Unprintable error", "003B")},
-      {"1\r3", dialogue("1", "").substr(0, kFirst.size() + 3) + kSecond + errorLine("Unprintable error", "0061")},
+      {"", kFirstPrompt + errorLine("Unprintable error", "003B")},
+      {"1\r3",
+       dialogue("1", "").substr(0, kFirstPrompt.size() + 3) + kSecondPrompt + errorLine("Unprintable error", "0061")},
       // Lines ended by line feeds only run together into one entry.
-      {"1\n3\n", kFirst + errorLine("Unprintable error", "003B")},
+      {"1\n3\n", kFirstPrompt + errorLine("Unprintable error", "003B")},
   };
   for (const Case& c : cases) {
     const ProcessResult result = runProgram(c.input);

@@ -3,20 +3,20 @@
 // read back with capture-pane.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "testing/process_runner.h"
-#include "testing/tmux_harness.h"
+#include "testing/case_names.h"
+#include "testing/files.h"
 #include "testing/number_items.h"
+#include "testing/process_runner.h"
+#include "testing/prompts.h"
+#include "testing/tmux_harness.h"
 
 namespace rangsum::testing {
 namespace {
 
-const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
-const std::string kSecond = "IKINCI SAYIYI GIRIN      : ";
 
 struct Size {
   int columns, rows;
@@ -78,8 +78,8 @@ TEST_F(ProgramAtTerminal, OneToThreeLeavesTheTotalOnTheScreen) {
     EXPECT_EQ(session.waitForExit(), 0) << sizeName(size);
     session.waitSettled();
     const std::vector<std::string> screen = session.screen();
-    EXPECT_EQ(screen[0], trimmed(kFirst + "1")) << sizeName(size);
-    EXPECT_EQ(screen[1], trimmed(kSecond + "3")) << sizeName(size);
+    EXPECT_EQ(screen[0], trimmed(kFirstPrompt + "1")) << sizeName(size);
+    EXPECT_EQ(screen[1], trimmed(kSecondPrompt + "3")) << sizeName(size);
     EXPECT_EQ(screen[2], " 1  2  3") << sizeName(size);
     EXPECT_EQ(screen[3], "TOPLAM   : 6") << sizeName(size);
     EXPECT_EQ(screen[4], "") << sizeName(size);
@@ -99,7 +99,7 @@ TEST_F(ProgramAtTerminal, CtrlCDuringTheFirstEntryBreaks) {
     session.sendKeys({"C-c"});
     ASSERT_TRUE(session.waitForText("Hit any key to return to system")) << sizeName(size);
     std::vector<std::string> screen = session.screen();
-    EXPECT_EQ(screen[0], kFirst + "12*Break*") << sizeName(size);
+    EXPECT_EQ(screen[0], kFirstPrompt + "12*Break*") << sizeName(size);
     EXPECT_EQ(screen[1], "Hit any key to return to system") << sizeName(size);
     answerKeyWait(session, "x");
     EXPECT_EQ(session.waitForExit(), 0) << sizeName(size);
@@ -171,63 +171,71 @@ TEST_F(ProgramAtTerminal, RedirectedOutputWhileTypingAtTheTerminal) {
     EXPECT_EQ(screen[2], "");
     EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
   }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream file;
-  file << in.rdbuf();
-  EXPECT_EQ(file.str(), kFirst + "1\r\n" + kSecond + "3\r\n 1  2  3  \r\nTOPLAM   : 6 \r\n");
+  EXPECT_EQ(slurp(path), kFirstPrompt + "1\r\n" + kSecondPrompt + "3\r\n 1  2  3  \r\nTOPLAM   : 6 \r\n");
   std::remove(path);
 }
 
 // Editing at a real terminal: keys as the terminal sends them, the entry as
-// the screen shows it before Enter.
-TEST_F(ProgramAtTerminal, EditingKeys) {
-  struct Case {
-    std::vector<std::string> keys;  // "@Name" is a tmux key name, anything else literal text
-    std::string entry;              // the entry as the screen shows it
-    int cursorIndex;                // the cursor's index in the entry
-  };
-  const Case cases[] = {
-      {{"1234", "@Left", "@Left", "@Insert", "X"}, "12X34", 3},
-      {{"1234", "@Left", "@Left", "X"}, "12X4", 3},
-      {{"1234", "@Home", "@Delete"}, "234", 0},
-      {{"1234", "@Home", "@Right", "@BSpace"}, "234", 0},
-      {{"1234", "@Left", "@Left", "@End", "5"}, "12345", 5},
-      {{"AB CD", "@C-Left"}, "AB CD", 3},
-      {{"AB CD", "@C-Left", "@C-Left"}, "AB CD", 0},
-      {{"AB, CD", "@Home", "@C-Right"}, "AB, CD", 4},
-      {{"123", "@Escape", "9"}, "9", 1},
-      {{"12345", "@Left", "@Left", "@C-e"}, "123", 3},
-      {{"1", "@Tab", "2"}, "1       2", 9},
-      {{"12", "@F1", "@F12", "3"}, "123", 3},
-  };
-  for (int columns : {80, 40}) {
-    for (const Case& c : cases) {
-      TmuxSession session(columns, 25, command());
-      ASSERT_TRUE(session.waitForText("BIRINCI"));
-      for (const std::string& key : c.keys) {
-        if (key[0] == '@') {
-          session.sendKeys({key.substr(1)});
-        } else {
-          session.sendText(key);
-        }
-      }
-      session.waitSettled();
-      const std::string expectedRows = kFirst + c.entry;
-      const std::vector<std::string> screen = session.screen();
-      std::string got = screen[0];
-      if (expectedRows.size() > static_cast<size_t>(columns)) got += screen[1];
-      EXPECT_EQ(got, trimmed(expectedRows)) << columns << " columns, entry " << c.entry;
-      const int cell = static_cast<int>(kFirst.size()) + c.cursorIndex;
-      const TmuxSession::Cursor cursor = session.cursor();
-      EXPECT_EQ(cursor.row, 1 + cell / columns) << columns << " columns, entry " << c.entry;
-      EXPECT_EQ(cursor.column, 1 + cell % columns) << columns << " columns, entry " << c.entry;
-      session.sendKeys({"C-c"});
-      session.waitForText("Hit any key");
-      answerKeyWait(session, "x");
-      EXPECT_EQ(session.waitForExit(), 0);
+// the screen shows it before Enter. Each case is a session of its own, at 80
+// and at 40 columns, so that ctest runs them side by side.
+struct EditingCase {
+  const char* name;
+  std::vector<std::string> keys;  // "@Name" is a tmux key name, anything else literal text
+  std::string entry;              // the entry as the screen shows it
+  int cursorIndex;                // the cursor's index in the entry
+};
+
+const EditingCase kEditingCases[] = {
+    {"InsertMode", {"1234", "@Left", "@Left", "@Insert", "X"}, "12X34", 3},
+    {"OverwriteMode", {"1234", "@Left", "@Left", "X"}, "12X4", 3},
+    {"HomeThenDelete", {"1234", "@Home", "@Delete"}, "234", 0},
+    {"BackspaceAtTheSecondCharacter", {"1234", "@Home", "@Right", "@BSpace"}, "234", 0},
+    {"EndThenType", {"1234", "@Left", "@Left", "@End", "5"}, "12345", 5},
+    {"WordLeft", {"AB CD", "@C-Left"}, "AB CD", 3},
+    {"WordLeftTwice", {"AB CD", "@C-Left", "@C-Left"}, "AB CD", 0},
+    {"WordRightOverAComma", {"AB, CD", "@Home", "@C-Right"}, "AB, CD", 4},
+    {"EscapeErasesTheEntry", {"123", "@Escape", "9"}, "9", 1},
+    {"CtrlEErasesToTheEnd", {"12345", "@Left", "@Left", "@C-e"}, "123", 3},
+    {"TabToTheNextStop", {"1", "@Tab", "2"}, "1       2", 9},
+    {"FunctionKeysAreIgnored", {"12", "@F1", "@F12", "3"}, "123", 3},
+};
+
+class ProgramAtTerminalEditing : public ProgramAtTerminal,
+                                 public ::testing::WithParamInterface<std::tuple<EditingCase, int>> {};
+
+TEST_P(ProgramAtTerminalEditing, EditingKeys) {
+  const auto& [c, columns] = GetParam();
+  TmuxSession session(columns, 25, command());
+  ASSERT_TRUE(session.waitForText("BIRINCI"));
+  for (const std::string& key : c.keys) {
+    if (key[0] == '@') {
+      session.sendKeys({key.substr(1)});
+    } else {
+      session.sendText(key);
     }
   }
+  session.waitSettled();
+  const std::string expectedRows = kFirstPrompt + c.entry;
+  const std::vector<std::string> screen = session.screen();
+  std::string got = screen[0];
+  if (expectedRows.size() > static_cast<size_t>(columns)) got += screen[1];
+  EXPECT_EQ(got, trimmed(expectedRows)) << columns << " columns, entry " << c.entry;
+  const int cell = static_cast<int>(kFirstPrompt.size()) + c.cursorIndex;
+  const TmuxSession::Cursor cursor = session.cursor();
+  EXPECT_EQ(cursor.row, 1 + cell / columns) << columns << " columns, entry " << c.entry;
+  EXPECT_EQ(cursor.column, 1 + cell % columns) << columns << " columns, entry " << c.entry;
+  session.sendKeys({"C-c"});
+  session.waitForText("Hit any key");
+  answerKeyWait(session, "x");
+  EXPECT_EQ(session.waitForExit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, ProgramAtTerminalEditing,
+                         ::testing::Combine(::testing::ValuesIn(kEditingCases), ::testing::Values(80, 40)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "At" +
+                                  std::to_string(std::get<1>(info.param)) + "Columns";
+                         });
 
 TEST_F(ProgramAtTerminal, AnEntryWrappingOverTwoRowsEdits) {
   TmuxSession session(40, 25, command());
@@ -242,7 +250,7 @@ TEST_F(ProgramAtTerminal, AnEntryWrappingOverTwoRowsEdits) {
   session.waitSettled();
   std::vector<std::string> screen = session.screen();
   // The thirteenth digit, in the last column of the first row, is deleted.
-  EXPECT_EQ(screen[0], kFirst + "9234567890124");
+  EXPECT_EQ(screen[0], kFirstPrompt + "9234567890124");
   EXPECT_EQ(screen[1], "567890");
   const TmuxSession::Cursor cursor = session.cursor();
   EXPECT_EQ(cursor.row, 1);

@@ -4,7 +4,6 @@
 // used is given back as it was found: settings, modes, scroll region, title,
 // colours and a visible cursor. The same holds after input of arbitrary bytes
 // shown on the terminal: none of them acts on it.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,12 +20,13 @@
 #include <vector>
 
 #include "testing/fault_runner.h"
+#include "testing/files.h"
+#include "testing/prompts.h"
 #include "testing/tmux_harness.h"
 
 namespace rangsum::testing {
 namespace {
 
-const std::string kFirst = "BIRINCI SAYIYI GIRIN     : ";
 
 struct Moment {
   const char* what;
@@ -38,7 +38,7 @@ struct Moment {
 // In an entry: the prompt is out and two digits are typed, the program waits
 // for the rest. In a count: a billion values, well under way.
 const Moment kMoments[] = {
-    {"in an entry", "12", true, kFirst.size()},
+    {"in an entry", "12", true, kFirstPrompt.size()},
     {"in a count", "1\r1E9\r", false, 200000},
 };
 
@@ -53,7 +53,7 @@ TEST(SignalOnRedirectedStreams, EndsTheProcessByThatSignal) {
       const std::string label = std::string(strsignal(number)) + " " + moment.what;
       EXPECT_FALSE(result.stopped) << label;
       EXPECT_EQ(result.signal, number) << label;
-      EXPECT_EQ(result.output.substr(0, kFirst.size()), kFirst) << label;
+      EXPECT_EQ(result.output.substr(0, kFirstPrompt.size()), kFirstPrompt) << label;
     }
   }
 }
@@ -66,13 +66,6 @@ constexpr const char* kPaneState =
     "cursorkeys=#{keypad_cursor_flag} wrap=#{wrap_flag} origin=#{origin_flag} alternate=#{alternate_on} "
     "region=#{scroll_region_upper}-#{scroll_region_lower} mouse=#{mouse_any_flag}#{mouse_all_flag}"
     "#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_utf8_flag}";
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 // The program in a tmux pane, run by a script that records the pane's state
 // before and after it (from inside the pane, where tmux answers for that
@@ -120,20 +113,7 @@ class TerminalRun {
     std::istringstream in(slurp(file("shell.pid")));
     pid_t shell = 0;
     in >> shell;
-    DIR* proc = ::opendir("/proc");
-    pid_t found = 0;
-    while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
-      const std::string stat = slurp("/proc/" + std::string(entry->d_name) + "/stat");
-      const size_t close = stat.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream fields(stat.substr(close + 2));
-      char state;
-      pid_t parent = 0;
-      fields >> state >> parent;
-      if (shell > 0 && parent == shell) found = static_cast<pid_t>(std::atoi(entry->d_name));
-    }
-    if (proc != nullptr) ::closedir(proc);
-    return found;
+    return childProcessOf(shell);
   }
 
   // After the run: the terminal as it was found.

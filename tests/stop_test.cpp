@@ -16,43 +16,23 @@
 namespace rangsum::testing {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// The program's process: its command line is the program and the marker
-// (the tmux server's holds the marker too, further on). 0 when not found.
-pid_t findByMarker(const std::string& marker) {
-  const std::string command = "pgrep -f -- '^" + programPath() + " " + marker + "' | head -n 1";
-  pid_t pid = 0;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    if (std::fscanf(pipe, "%d", &pid) != 1) pid = 0;
-    ::pclose(pipe);
-  }
-  return pid;
-}
-
 TEST(StopAndContinue, TheTerminalIsGivenBackWhileStoppedAndRedrawnAfter) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
-  // Arguments are ignored by the program; this one finds its process.
-  const std::string marker = "rangsum-stop-test-" + std::to_string(::getpid());
   char pattern[] = "/tmp/rangsum-stop-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string stopped = std::string(pattern) + "/stopped";
   // A shell with job control runs the program; once it stops, the shell
   // notes the terminal's settings, clears the screen and writes on it, then
   // brings the program back.
-  const std::string command = "bash -c 'set -m; LANG=C.UTF-8 " + programPath() + " " + marker + "; stty -g > " + stopped +
+  const std::string command = "bash -c 'set -m; LANG=C.UTF-8 " + programPath() + "; stty -g > " + stopped +
                               "; printf \"\\033[H\\033[2Jthe shell wrote here\"; fg'";
   TmuxSession session(80, 25, command);
   ASSERT_TRUE(session.waitForText("BIRINCI"));
   session.sendText("12");
   ASSERT_TRUE(session.waitForText("GIRIN     : 12"));
-  const pid_t program = findByMarker(marker);
+  // The program's process: the child of the job-control shell in the pane.
+  const pid_t program = childProcessOf(session.commandPid());
   ASSERT_GT(program, 0);
 
   ASSERT_EQ(::kill(program, SIGTSTP), 0);

@@ -1,6 +1,6 @@
 # The test program of the frame that the terminal tests run in tmux.
-add_executable(screen_demo ${CMAKE_CURRENT_SOURCE_DIR}/screen_demo.cpp)
-target_link_libraries(screen_demo PRIVATE rangsum_core)
+add_executable(screen_demo ${CMAKE_CURRENT_SOURCE_DIR}/screen_demo_main.cpp)
+target_link_libraries(screen_demo PRIVATE rangsum_testing)
 if(TARGET terminal_tmux_test)
   add_dependencies(terminal_tmux_test screen_demo)
   target_compile_definitions(terminal_tmux_test PRIVATE SCREEN_DEMO_PATH="$<TARGET_FILE:screen_demo>")

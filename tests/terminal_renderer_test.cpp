@@ -418,14 +418,14 @@ TEST(TerminalRenderer, CellsNeverWrittenKeepTheTerminalsText) {
 }
 
 TEST(TerminalRenderer, GlyphsPerLocale) {
-  const uint8_t text[] = {'A', 0x01, 0x07, 0x0D, 0x1B, 0x82, 0x7F, 0xDB, 0x00};
+  const uint8_t text[] = {'A', 0x01, 0x07, 0x0D, 0x1B, 0x82, 0x87, 0x7F, 0xDB, 0x00};
   struct Case {
     bool utf8;
     std::vector<uint32_t> shown;
   };
   const Case cases[] = {
-      {true, {'A', 0x263A, 0x2022, 0x266A, 0x2190, 0x00E9, 0x2302, 0x2588, ' '}},
-      {false, {'A', '?', '?', '?', '?', '?', '?', '?', ' '}},
+      {true, {'A', 0x263A, 0x2022, 0x266A, 0x2190, 0x00E9, 0x00E7, 0x2302, 0x2588, ' '}},
+      {false, {'A', '?', '?', '?', '?', '?', '?', '?', '?', ' '}},
   };
   for (const Case& c : cases) {
     TerminalRenderer renderer;

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/memory_platform.h"
 #include "platform/terminal_glyphs.h"
+#include "testing/memory_platform.h"
+#include "testing/routine_harness.h"
+#include "testing/screen_demo.h"
 #include "testing/tmux_harness.h"
-
-#define RANGSUM_SCREEN_DEMO_NO_MAIN
-#include "screen_demo.cpp"
 
 namespace rangsum {
 namespace {
@@ -50,10 +49,7 @@ MemoryPlatform& expectedPage(MemoryPlatform& memory, Size size, const std::vecto
   memory.page.reset(memory.display.columns, memory.display.rows);  // the display's own page
   for (const Keystroke& key : keys) memory.pressKey(key.character, key.scanCode);
   demo::countLimit = 0;
-  try {
-    programStart(memory, demo::routine);
-  } catch (const ProgramExit&) {
-  }
+  testing::runRoutine(memory, demo::routine);
   return memory;
 }
 
@@ -198,10 +194,7 @@ TEST_F(TerminalRun, LongCountEndsWithTheExactPage) {
   ASSERT_TRUE(session.waitSettled());
   MemoryPlatform memory;
   demo::countLimit = kLimit;
-  try {
-    programStart(memory, demo::routine);
-  } catch (const ProgramExit&) {
-  }
+  testing::runRoutine(memory, demo::routine);
   expectScreenShowsPage(session, memory, "after the count");
   EXPECT_EQ(session.cursor().row, memory.page.cursorRow);
   EXPECT_EQ(session.cursor().column, memory.page.cursorColumn);

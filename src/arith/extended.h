@@ -146,11 +146,13 @@ inline bool doubleToSingle(double value, float& single) {
   return software::doubleToSingle(value, single);
 }
 
-// While a value is scaled by powers of ten (for its printed digits, or for a
-// number being read), the processor's unit works with a 64-bit significand
-// and rounds to nearest, its exception masks as found. Returns the setting to
-// put back, or -1 when nothing was changed (the software engine, or the unit
-// already set so, as it is for the whole run).
+// Around the steps of a number's conversion that run on the processor's unit
+// (the digit conversion's multiplication by a tenth, the reading's rounding
+// to Double), the unit works with a 64-bit significand and rounds to
+// nearest, its exception masks as found. The power-of-ten scaling itself is
+// formed with integer arithmetic and does not depend on the setting. Returns
+// the setting to put back, or -1 when nothing was changed (the software
+// engine, or the unit already set so, as it is for the whole run).
 inline int32_t enterScalingPrecision() {
 #if RANGSUM_HAVE_X87_UNIT
   if (!detail::onHardware()) return -1;

@@ -1,10 +1,25 @@
-// Scaling by powers of ten in Extended precision, shared by number
-// formatting and numeric text parsing.
+// The powers of ten: the integer ones, and the Extended tables and scaling
+// by a power of ten in Extended precision, shared by number formatting and
+// numeric text parsing.
 #pragma once
+
+#include <array>
+#include <cstdint>
 
 #include "arith/extended.h"
 
 namespace rangsum {
+
+// The integer powers 10^0 .. 10^19, every one that fits 64 bits.
+inline constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // v × 10^p for -383 <= p <= 383: |p| written in octal d0 + 8·d1 + 64·d2, one
 // Extended multiplication by the table entry of each nonzero digit, in the

@@ -19,7 +19,6 @@ FrameState frame;
 
 namespace {
 
-Platform* currentPlatform = nullptr;
 char moduleName[9] = "        ";
 std::jmp_buf* inputErrorHook = nullptr;
 uint16_t caughtError = 0;
@@ -27,75 +26,67 @@ uint16_t caughtError = 0;
 // Milliseconds of the key wait's pause before it empties the keyboard buffer.
 constexpr unsigned kKeyWaitPauseMs = 300;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// Blanks in front of the NO87 value.
+bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 void writeHex4(uint16_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) consoleOutput(static_cast<uint8_t>(kDigits[(value >> shift) & 0xF]));
+  for (int shift = 12; shift >= 0; shift -= 4) uncheckedOutput(static_cast<uint8_t>(kDigits[(value >> shift) & 0xF]));
 }
 
 void writeCrLf() {
-  consoleOutput(13);
-  consoleOutput(10);
+  uncheckedOutput(13);
+  uncheckedOutput(10);
 }
 
 // The fatal start-up form, used while the main routine is not running.
 [[noreturn]] void reportStartupError(uint16_t messageNumber) {
   if (messageNumber >= 0x9A00) {
-    consoleOutputText(lookupMessage(message::kRunTimeErrorPrefix));
-    writeMessage(messageNumber);
+    uncheckedOutputText(lookupMessage(message::kRunTimeErrorPrefix));
+    uncheckedOutputMessage(messageNumber);
     terminateProgram(255);
   }
-  writeMessage(messageNumber);
+  uncheckedOutputMessage(messageNumber);
   terminateProgram(frame.exitCode);
 }
 
 }  // namespace
 
-Platform& platform() { return *currentPlatform; }
-
 void setModuleName(const char (&name)[9]) {
   for (int i = 0; i < 8; ++i) moduleName[i] = name[i];
 }
 
-void consoleOutput(uint8_t c) {
-  if (frame.stdoutRedirected) {
-    currentPlatform->writeStdoutByte(c);
+void uncheckedOutput(uint8_t c) {
+  if (console.stdoutRedirected) {
+    platform().writeStdoutByte(c);
   } else {
     teletypeWrite(c);
   }
 }
 
-void consoleOutputText(const char* text) {
-  for (; *text != '\0'; ++text) consoleOutput(static_cast<uint8_t>(*text));
+void uncheckedOutputText(const char* text) {
+  for (; *text != '\0'; ++text) uncheckedOutput(static_cast<uint8_t>(*text));
 }
 
 void programStart(Platform& platform, void (*mainRoutine)()) {
-  currentPlatform = &platform;
   frame = FrameState{};
   inputErrorHook = nullptr;
 
-  // Redirection: a handle that is not the console is redirected.
-  frame.stdoutRedirected = !platform.isTerminal(1);
-  frame.stdinRedirected = !platform.isTerminal(0);
-
-  // The console state, taken over as the system leaves it; nothing is written.
+  // The platform, the redirection of the streams and the console state,
+  // taken over as the system leaves it; nothing is written.
   initConsole(platform);
-  console.stdoutRedirected = frame.stdoutRedirected;
-  console.stdinRedirected = frame.stdinRedirected;
 
   // Floating point: NO87 asks for the software emulation and may carry a text
   // that is shown before anything else.
   const char* no87 = platform.environmentValue("NO87");
   if (no87 != nullptr) {
-    while (isBlank(*no87)) ++no87;
+    while (isSpaceOrTab(*no87)) ++no87;
     if (*no87 != '\0') {
-      consoleOutputText(no87);
+      uncheckedOutputText(no87);
       writeCrLf();
     }
   }
-  frame.coprocessorPresent = no87 == nullptr && hardwareArithmeticAvailable();
-  selectArithmeticEngine(frame.coprocessorPresent ? ArithmeticEngine::Hardware : ArithmeticEngine::Software);
+  selectArithmeticEngine(no87 == nullptr ? ArithmeticEngine::Hardware : ArithmeticEngine::Software);
   beginArithmetic();
 
   frame.running = true;
@@ -109,19 +100,19 @@ void programEnd() {
 }
 
 void terminateProgram(int code) {
-  if (frame.errorCode != 0 && !frame.stdinRedirected && !frame.stdoutRedirected) keyWait();
+  if (frame.errorCode != 0 && !console.stdinRedirected && !console.stdoutRedirected) keyWait();
   if (console.screenInUse) restoreConsole();
   endArithmetic();
   frame.running = false;
   // Error 62 comes only from the end of redirected input inside an entry;
   // the platform says so on standard error once the terminal is given back.
-  if (frame.errorCode == message::kErrorBase + error::kInputPastEnd) currentPlatform->noteStdinEndedInEntry();
-  currentPlatform->exitProcess(code & 0xFF);
+  if (frame.errorCode == message::kErrorBase + error::kInputPastEnd) platform().noteStdinEndedInEntry();
+  platform().exitProcess(code & 0xFF);
   std::abort();  // a platform's exit never returns
 }
 
 void raiseRuntimeError(uint16_t number) {
-  uint16_t messageNumber = number < 256 ? static_cast<uint16_t>(message::kErrorBase + number) : number;
+  const uint16_t messageNumber = messageNumberOf(number);
   if (!frame.running) reportStartupError(messageNumber);
   // Put the arithmetic unit back to the run's setting, whatever the failing
   // step left in it.
@@ -148,14 +139,14 @@ uint16_t catchRuntimeError(void (*convert)(void*), void* context) {
 
 void reportRuntimeError() {
   writeCrLf();
-  writeMessage(frame.errorCode);
+  uncheckedOutputMessage(frame.errorCode);
   if (frame.errorCode < 0x9800) {
-    if (frame.errorCode < 0x9400) consoleOutputText(lookupMessage(message::kIn));
-    consoleOutputText(lookupMessage(message::kModule));
-    for (int i = 0; i < 8; ++i) consoleOutput(static_cast<uint8_t>(moduleName[i]));
-    consoleOutputText(lookupMessage(message::kAtAddress));
+    if (frame.errorCode < 0x9400) uncheckedOutputText(lookupMessage(message::kIn));
+    uncheckedOutputText(lookupMessage(message::kModule));
+    for (int i = 0; i < 8; ++i) uncheckedOutput(static_cast<uint8_t>(moduleName[i]));
+    uncheckedOutputText(lookupMessage(message::kAtAddress));
     writeHex4(frame.errorSegment);
-    consoleOutput(':');
+    uncheckedOutput(':');
     writeHex4(frame.errorOffset);
   }
   writeCrLf();
@@ -163,20 +154,20 @@ void reportRuntimeError() {
 }
 
 void breakExit() {
-  currentPlatform->flushKeyboard();
+  platform().flushKeyboard();
   frame.errorCode = message::kBreak;
-  consoleOutputText(lookupMessage(message::kBreak));
+  uncheckedOutputText(lookupMessage(message::kBreak));
   terminateProgram(frame.exitCode);
 }
 
 void keyWait() {
   writeCrLf();
-  consoleOutputText(lookupMessage(message::kHitAnyKey));
-  currentPlatform->pause(kKeyWaitPauseMs);
-  currentPlatform->flushKeyboard();
-  currentPlatform->readKey();
+  uncheckedOutputText(lookupMessage(message::kHitAnyKey));
+  platform().pause(kKeyWaitPauseMs);
+  platform().flushKeyboard();
+  platform().readKey();
   // Discards the second code of an extended key and anything typed after it.
-  currentPlatform->flushKeyboard();
+  platform().flushKeyboard();
   writeCrLf();
 }
 

@@ -1,6 +1,12 @@
 // The run-time frame: start-up, the orderly end, run-time errors, the break
 // path and the key wait. All of it ends in terminateProgram, which puts back
 // what start-up changed and ends the process with an exit code.
+//
+// The frame writes its own texts (the NO87 value, error lines, "*Break*",
+// the key wait's prompt) through the unchecked output, not through the
+// screen device's print rules. Which streams are redirected and the platform
+// in use are kept by the screen device (output/console.h), which programStart
+// sets up first.
 #pragma once
 
 #include <cstdint>
@@ -10,20 +16,11 @@
 
 namespace rangsum {
 
-// The floating-point control setting: invalid operation, division by zero and
-// overflow raise errors; 64-bit significand; round to nearest; affine infinity.
-inline constexpr uint16_t kFloatControlWord = 0x1332;
-
 // Frame state, one instance for the whole run.
 struct FrameState {
   bool running = false;       // set just before the main routine is entered
   uint16_t errorCode = 0;     // message number being reported; 0 = none
   uint8_t exitCode = 0;       // 255 once a run-time error is reported
-  bool stdinRedirected = false;
-  bool stdoutRedirected = false;
-  bool coprocessorPresent = false;  // hardware extended unit (true) or software emulation
-  bool enhancedKeyboard = true;
-  uint16_t floatControlWord = kFloatControlWord;
   // The main routine's location shown in an error line: a fixed segment and
   // the offset of the call site the main routine last entered.
   uint16_t errorSegment = 0x1F3A;
@@ -31,9 +28,6 @@ struct FrameState {
 };
 
 extern FrameState frame;
-
-// The platform in use; set by programStart.
-Platform& platform();
 
 // Message numbers the frame uses by name.
 namespace message {
@@ -48,6 +42,12 @@ inline constexpr uint16_t kBreak = 0x800D;
 inline constexpr uint16_t kOutOfMemory = 0x9802;
 inline constexpr uint16_t kRunTimeErrorPrefix = 0x9AFF;
 }  // namespace message
+
+// The message number of run-time error `number`: 1000h + N for an error
+// number N below 256; a frame message number is its own.
+constexpr uint16_t messageNumberOf(uint16_t number) {
+  return number < 256 ? static_cast<uint16_t>(message::kErrorBase + number) : number;
+}
 
 // Run-time error numbers raised by this program.
 namespace error {
@@ -66,8 +66,8 @@ void setModuleName(const char (&name)[9]);
 inline void enterCallSite(uint16_t offset) { frame.errorOffset = offset; }
 
 // Process entry: prepares everything and runs mainRoutine, which must end
-// through programEnd or a run-time error. Never returns (on the in-memory
-// platform exitProcess throws).
+// through programEnd or a run-time error. Never returns (a test platform's
+// exitProcess may leave by an exception instead).
 [[noreturn]] void programStart(Platform& platform, void (*mainRoutine)());
 [[noreturn]] void programEnd();
 [[noreturn]] void terminateProgram(int code);
@@ -84,17 +84,17 @@ uint16_t catchRuntimeError(void (*convert)(void*), void* context);
 
 // The message text for a number, or null when the table has none.
 const char* lookupMessage(uint16_t messageNumber);
-// Writes a message with the unchecked console output. A number below 256 is
-// an error number; a missing text becomes "Unprintable error".
-void writeMessage(uint16_t messageNumber);
+// Writes a message with the unchecked output. A number below 256 is an
+// error number; a missing text becomes "Unprintable error".
+void uncheckedOutputMessage(uint16_t messageNumber);
 [[noreturn]] void reportRuntimeError();
 // The break path of the line editor: "*Break*", key wait, exit code 0.
 [[noreturn]] void breakExit();
 void keyWait();
 
-// The unchecked console output: one byte to standard output, or, when that is
-// the console, onto the screen at the display's cursor with teletype rules.
-void consoleOutput(uint8_t c);
-void consoleOutputText(const char* text);
+// The unchecked output: one byte to standard output, or, when that is the
+// console, onto the screen at the display's cursor with teletype rules.
+void uncheckedOutput(uint8_t c);
+void uncheckedOutputText(const char* text);
 
 }  // namespace rangsum

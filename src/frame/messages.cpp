@@ -73,11 +73,10 @@ const char* lookupMessage(uint16_t messageNumber) {
   return nullptr;
 }
 
-void writeMessage(uint16_t messageNumber) {
-  if (messageNumber < 256) messageNumber = static_cast<uint16_t>(message::kErrorBase + messageNumber);
-  const char* text = lookupMessage(messageNumber);
+void uncheckedOutputMessage(uint16_t messageNumber) {
+  const char* text = lookupMessage(messageNumberOf(messageNumber));
   if (text == nullptr) text = lookupMessage(message::kUnprintableError);
-  consoleOutputText(text);
+  uncheckedOutputText(text);
 }
 
 }  // namespace rangsum

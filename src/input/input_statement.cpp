@@ -44,14 +44,6 @@ struct InputValueArea {
 
 InputValueArea valueArea;
 
-// Blanks between items: SPACE, TAB and LF.
-bool isBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-uint16_t skipBlanks(const uint8_t* text, uint16_t position) {
-  while (isBlank(text[position])) ++position;
-  return position;
-}
-
 // One item's conversion, carried out under the error hook. Plain data only:
 // an error raised inside does not come back through this frame.
 struct Conversion {
@@ -68,7 +60,7 @@ struct Conversion {
 // the next comma without its trailing SPACE characters.
 void scanStringItem(Conversion& item) {
   const uint8_t* text = item.response;
-  uint16_t position = skipBlanks(text, item.position);
+  uint16_t position = skipItemBlanks(text, item.position);
   uint16_t start;
   uint16_t end;
   if (text[position] == '"') {
@@ -82,7 +74,7 @@ void scanStringItem(Conversion& item) {
     end = position;
     while (end > start && text[end - 1] == ' ') --end;
   }
-  position = skipBlanks(text, position);
+  position = skipItemBlanks(text, position);
   item.value.isString = true;
   item.value.stringStart = start;
   item.value.stringLength = static_cast<uint16_t>(end - start);
@@ -113,8 +105,9 @@ void convertItem(void* context) {
   item.next = parsed.position;
 }
 
-// A message of the table, character by character through the console output.
-void writeMessageText(uint16_t messageNumber) {
+// A message of the table, character by character through the screen device,
+// like the rest of the statement's output; nothing when the table has none.
+void printMessage(uint16_t messageNumber) {
   const char* text = lookupMessage(messageNumber);
   if (text == nullptr) return;
   for (; *text != 0; ++text) writeChar(static_cast<uint8_t>(*text));
@@ -177,14 +170,10 @@ void inputStatement(CountedString prompt, const uint8_t* list) {
     // "Redo from start", and a new attempt with an empty entry.
     if (errorNumber != 0) {
       newLine();
-      // An error number N has the text 1000h + N; a frame-level number is
-      // its own message number.
-      writeMessageText(errorNumber < 0x100
-                           ? static_cast<uint16_t>(message::kErrorBase + errorNumber)
-                           : errorNumber);
+      printMessage(messageNumberOf(errorNumber));
     }
     newLine();
-    writeMessageText(message::kRedoFromStart);
+    printMessage(message::kRedoFromStart);
     newLine();
     valueArea.count = 0;
   }

@@ -257,12 +257,60 @@ void deleteAt(uint16_t index) {
   line.text[line.lineLength] = 0;
 }
 
+void moveToLineStart() {
+  LineBuffer& line = lineBuffer;
+  uint16_t oldPosition = line.linePosition;
+  line.linePosition = 0;
+  redraw(oldPosition, oldPosition, line.lineLength);
+}
+
 void moveToLineEnd() {
   LineBuffer& line = lineBuffer;
   uint16_t oldPosition = line.linePosition;
   line.linePosition = line.lineLength;
   redraw(oldPosition, oldPosition, line.lineLength);
 }
+
+// Backspace: the character in front of the cursor goes; at the line start
+// the one under it.
+void deleteLeft() {
+  LineBuffer& line = lineBuffer;
+  if (line.lineLength == 0) return;
+  uint16_t oldPosition = line.linePosition;
+  uint16_t oldLength = line.lineLength;
+  if (line.linePosition > 0) --line.linePosition;
+  deleteAt(line.linePosition);
+  redraw(line.linePosition, oldPosition, oldLength);
+}
+
+void deleteUnder() {
+  LineBuffer& line = lineBuffer;
+  if (line.linePosition == line.lineLength) return;
+  uint16_t oldLength = line.lineLength;
+  deleteAt(line.linePosition);
+  redraw(line.linePosition, line.linePosition, oldLength);
+}
+
+void eraseToEnd() {
+  LineBuffer& line = lineBuffer;
+  uint16_t oldLength = line.lineLength;
+  line.lineLength = line.linePosition;
+  line.text[line.lineLength] = 0;
+  redraw(line.linePosition, line.linePosition, oldLength);
+}
+
+void eraseLine() {
+  LineBuffer& line = lineBuffer;
+  uint16_t oldPosition = line.linePosition;
+  uint16_t oldLength = line.lineLength;
+  line.lineLength = 0;
+  line.linePosition = 0;
+  line.text[0] = 0;
+  redraw(0, oldPosition, oldLength);
+}
+
+// Blanks up to the next tab stop (every 8 columns of the line), as one batch.
+void tabToStop() { putIntoLine(kBlanks, static_cast<uint16_t>(8 - lineBuffer.linePosition % 8)); }
 
 void cursorLeft() {
   LineBuffer& line = lineBuffer;
@@ -329,7 +377,6 @@ void enterKey() {
 }
 
 void carryOut(uint8_t code) {
-  LineBuffer& line = lineBuffer;
   switch (code) {
     case command::kCursorRight:
       cursorRight();
@@ -343,54 +390,29 @@ void carryOut(uint8_t code) {
     case command::kWordRight:
       wordRight();
       return;
-    case command::kLineStart: {
-      uint16_t oldPosition = line.linePosition;
-      line.linePosition = 0;
-      redraw(oldPosition, oldPosition, line.lineLength);
+    case command::kLineStart:
+      moveToLineStart();
       return;
-    }
     case command::kLineEnd:
       moveToLineEnd();
       return;
-    case command::kDeleteLeft: {
-      if (line.lineLength == 0) return;
-      uint16_t oldPosition = line.linePosition;
-      uint16_t oldLength = line.lineLength;
-      if (line.linePosition > 0) --line.linePosition;
-      deleteAt(line.linePosition);
-      redraw(line.linePosition, oldPosition, oldLength);
+    case command::kDeleteLeft:
+      deleteLeft();
       return;
-    }
-    case command::kDeleteUnder: {
-      if (line.linePosition == line.lineLength) return;
-      uint16_t oldLength = line.lineLength;
-      deleteAt(line.linePosition);
-      redraw(line.linePosition, line.linePosition, oldLength);
+    case command::kDeleteUnder:
+      deleteUnder();
       return;
-    }
-    case command::kEraseToEnd: {
-      uint16_t oldLength = line.lineLength;
-      line.lineLength = line.linePosition;
-      line.text[line.lineLength] = 0;
-      redraw(line.linePosition, line.linePosition, oldLength);
+    case command::kEraseToEnd:
+      eraseToEnd();
       return;
-    }
-    case command::kEraseLine: {
-      uint16_t oldPosition = line.linePosition;
-      uint16_t oldLength = line.lineLength;
-      line.lineLength = 0;
-      line.linePosition = 0;
-      line.text[0] = 0;
-      redraw(0, oldPosition, oldLength);
+    case command::kEraseLine:
+      eraseLine();
       return;
-    }
-    case command::kTabToStop: {
-      static constexpr uint8_t kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-      putIntoLine(kBlanks, 8 - line.linePosition % 8);
+    case command::kTabToStop:
+      tabToStop();
       return;
-    }
     case command::kToggleInsert:
-      line.insertMode = !line.insertMode;
+      lineBuffer.insertMode = !lineBuffer.insertMode;
       return;
     case command::kToggleKeyLabels:
       console.keyLabelsShown = !console.keyLabelsShown;
@@ -427,7 +449,9 @@ EditKey takeKeystroke() {
     character = static_cast<uint8_t>(byte);
   } else {
     Keystroke key = platform().readKey();
-    bool extendedPrefix = frame.enhancedKeyboard && (key.character == 0xE0 || key.character == 0xF0);
+    // The enhanced keyboard gives its added keys the character E0h or F0h
+    // with their scan code.
+    bool extendedPrefix = key.character == 0xE0 || key.character == 0xF0;
     if (key.character == 0 && key.scanCode == 0) {
       if (showsCursor) hideCursor();
       return EditKey{true, command::kBreakKey};  // Ctrl-Break

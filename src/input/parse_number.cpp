@@ -1,7 +1,7 @@
 // Numeric text parsing: one numeric item of an input response.
 //
 // The steps, in the order they run:
-//   1. skipBlanks; "&" starts a radix number, anything else a decimal one.
+//   1. skipItemBlanks; "&" starts a radix number, anything else a decimal one.
 //   2. scanInteger and scanDecimal read the decimal text in one pass through
 //      one character reader that steps over SPACE, TAB, LF and CR; or
 //      scanRadix reads a hexadecimal or octal number, skipping nothing.
@@ -11,7 +11,7 @@
 //   3. The type suffix (& % # ! @) is checked, and a radix number takes its
 //      16-bit form.
 //   4. The value is converted to the target type.
-//   5. skipBlanks again; the next character is the item delimiter.
+//   5. skipItemBlanks again; the next character is the item delimiter.
 //
 // Nothing is allocated and nothing is kept from one call to the next.
 #include "input/parse_number.h"
@@ -42,29 +42,6 @@ constexpr int32_t kMaximumScale = 314;
 // an Extended at or above it rounds to infinity as a Double.
 constexpr Extended kOverflowThreshold{0xFFFFFFFFFFFFFC00u, kExtendedBias + 1023};
 
-constexpr uint64_t kPowersOfTen[20] = {
-    1u,
-    10u,
-    100u,
-    1000u,
-    10000u,
-    100000u,
-    1000000u,
-    10000000u,
-    100000000u,
-    1000000000u,
-    10000000000u,
-    100000000000u,
-    1000000000000u,
-    10000000000000u,
-    100000000000000u,
-    1000000000000000u,
-    10000000000000000u,
-    100000000000000000u,
-    1000000000000000000u,
-    10000000000000000000u,
-};
-
 constexpr uint64_t kInt64Magnitude = uint64_t{1} << 63;  // |INT64_MIN|
 constexpr uint32_t kInt32Magnitude = uint32_t{1} << 31;  // |INT32_MIN|
 
@@ -91,11 +68,6 @@ constexpr struct CharacterTable {
 bool hasClass(uint8_t c, CharacterClass wanted) { return (kCharacters.classes[c] & wanted) != 0; }
 bool isDecimalDigit(uint8_t c) { return hasClass(c, kDigit); }
 uint8_t upperCase(uint8_t c) { return hasClass(c, kLowerCase) ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
-
-uint32_t skipBlanks(const uint8_t* text, uint32_t position) {
-  while (hasClass(text[position], kItemBlank)) ++position;
-  return position;
-}
 
 // The integer view of the text: its 32-bit value, whether it is written as a
 // whole number that fits 32 bits, and whether it fits 16 bits.
@@ -177,103 +149,133 @@ struct Mantissa {
   }
 };
 
+// What the decimal scan read, before any arithmetic.
+struct DecimalText {
+  bool sign = false;  // a "+" or "-" was written
+  bool negative = false;
+  bool anyDigit = false;
+  bool point = false;
+  bool exponentLetter = false;
+  uint32_t fractionDigits = 0;  // digits written after the point
+  int32_t exponent = 0;         // the written exponent, saturated at ±32767
+  Mantissa mantissa;
+};
+
+// Mantissa: digits, the decimal point, digits. A second point ends the
+// number and stays when a digit came before it; without a digit it is
+// consumed and ends the mantissa. Returns whether the number ended there.
+bool readMantissa(DecimalReader& reader, DecimalText& text) {
+  uint8_t c = reader.peek();
+  while (isDecimalDigit(c)) {
+    text.anyDigit = true;
+    text.mantissa.wholeDigit(c - '0');
+    reader.take();
+    c = reader.peek();
+  }
+  if (c != '.') return false;
+  text.point = true;
+  reader.take();
+  c = reader.peek();
+  while (isDecimalDigit(c)) {
+    text.anyDigit = true;
+    ++text.fractionDigits;
+    text.mantissa.fractionDigit(c - '0');
+    reader.take();
+    c = reader.peek();
+  }
+  if (c != '.') return false;
+  if (text.anyDigit) return true;
+  reader.take();
+  return false;
+}
+
+// Exponent: "E" or "D", an optional sign, digits; it stays at 32767 once it
+// would pass it. No digits means 0.
+void readExponent(DecimalReader& reader, DecimalText& text) {
+  uint8_t c = reader.peek();
+  if (c != 'E' && c != 'D') return;
+  text.exponentLetter = true;
+  reader.take();
+  c = reader.peek();
+  bool exponentNegative = false;
+  if (c == '+' || c == '-') {
+    exponentNegative = c == '-';
+    reader.take();
+    c = reader.peek();
+  }
+  int32_t exponent = 0;
+  while (isDecimalDigit(c)) {
+    exponent = exponent * 10 + (c - '0');
+    if (exponent > kExponentLimit) exponent = kExponentLimit;
+    reader.take();
+    c = reader.peek();
+  }
+  text.exponent = exponentNegative ? -exponent : exponent;
+}
+
+// The decimal text of one number: sign, mantissa, exponent.
+void readDecimalText(DecimalReader& reader, DecimalText& text) {
+  const uint8_t c = reader.peek();
+  if (c == '+' || c == '-') {
+    text.sign = true;
+    text.negative = c == '-';
+    reader.take();
+  }
+  if (!readMantissa(reader, text)) readExponent(reader, text);
+}
+
+// scanInteger: the digits alone, when there are no point and no letter. A
+// digit that would carry them past 2^32 - 1 makes them no integer; so does a
+// value outside the signed 32-bit range once the sign is applied. With at
+// most 10 significant digits all of them are in M.
+IntegerReading integerOf(const DecimalText& text) {
+  IntegerReading integer;
+  const Mantissa& mantissa = text.mantissa;
+  if (!text.anyDigit || text.point || text.exponentLetter || mantissa.pointExponent > 10 ||
+      mantissa.digits > UINT32_MAX)
+    return integer;
+  const uint32_t whole = static_cast<uint32_t>(mantissa.digits);
+  if (whole > (text.negative ? kInt32Magnitude : kInt32Magnitude - 1)) return integer;
+  integer.isInteger = true;
+  integer.value = text.negative ? static_cast<int32_t>(0u - whole) : static_cast<int32_t>(whole);
+  integer.fitsShort = integer.value >= -32768 && integer.value <= 32767;
+  return integer;
+}
+
+// The magnitude M x 10^scale in Extended precision, tested against the
+// overflow threshold and rounded once to a Double, subnormals included; the
+// overflow itself is raised later, once the setting is back.
+double scaleAndRound(uint64_t m, int32_t scale, bool& overflow) {
+  if (scale < kMinimumScale) scale = kMinimumScale;
+  if (scale > kMaximumScale) scale = kMaximumScale;
+  const int32_t savedPrecision = enterScalingPrecision();
+  const Extended v = scaleByPowerOfTen(exactExtended(m), scale);
+  overflow = atOrAboveOverflowThreshold(v);
+  const double magnitude = overflow ? 0.0 : extendedToDouble(v);
+  leaveScalingPrecision(savedPrecision);
+  return magnitude;
+}
+
 // scanInteger and scanDecimal, sharing one pass over the text: both read the
 // same characters, and the number stops where the decimal scan stops.
 void scanDecimal(DecimalReader& reader, Reading& out) {
-  bool sign = false;
-  bool negative = false;
-  uint8_t c = reader.peek();
-  if (c == '+' || c == '-') {
-    sign = true;
-    negative = c == '-';
-    reader.take();
-    c = reader.peek();
-  }
-
-  // Mantissa: digits, the decimal point, digits. A second point ends the
-  // number and stays when a digit came before it; without a digit it is
-  // consumed and ends the mantissa.
-  Mantissa mantissa;
-  bool anyDigit = false;
-  bool point = false;
-  bool ended = false;
-  uint32_t fractionDigits = 0;  // digits written after the point
-  while (isDecimalDigit(c)) {
-    anyDigit = true;
-    mantissa.wholeDigit(c - '0');
-    reader.take();
-    c = reader.peek();
-  }
-  if (c == '.') {
-    point = true;
-    reader.take();
-    c = reader.peek();
-    while (isDecimalDigit(c)) {
-      anyDigit = true;
-      ++fractionDigits;
-      mantissa.fractionDigit(c - '0');
-      reader.take();
-      c = reader.peek();
-    }
-    if (c == '.') {
-      if (anyDigit) {
-        ended = true;
-      } else {
-        reader.take();
-        c = reader.peek();
-      }
-    }
-  }
-
-  // Exponent: "E" or "D", an optional sign, digits; it stays at 32767 once
-  // it would pass it. No digits means 0.
-  bool exponentLetter = false;
-  int32_t exponent = 0;
-  if (!ended && (c == 'E' || c == 'D')) {
-    exponentLetter = true;
-    reader.take();
-    c = reader.peek();
-    bool exponentNegative = false;
-    if (c == '+' || c == '-') {
-      exponentNegative = c == '-';
-      reader.take();
-      c = reader.peek();
-    }
-    while (isDecimalDigit(c)) {
-      exponent = exponent * 10 + (c - '0');
-      if (exponent > kExponentLimit) exponent = kExponentLimit;
-      reader.take();
-      c = reader.peek();
-    }
-    if (exponentNegative) exponent = -exponent;
-  }
+  DecimalText text;
+  readDecimalText(reader, text);
   out.position = reader.position;
 
   // Nothing read (no sign, digit, point or letter): the value 0 and the
   // integer 0. Blanks stepped over do not count.
-  if (!sign && !anyDigit && !point && !exponentLetter) {
+  if (!text.sign && !text.anyDigit && !text.point && !text.exponentLetter) {
     out.integer = IntegerReading{0, true, true};
     out.real = 0.0;
     return;
   }
 
-  // scanInteger: the digits alone, when there are no point and no letter. A
-  // digit that would carry them past 2^32 - 1 makes them no integer; so does
-  // a value outside the signed 32-bit range once the sign is applied. With
-  // at most 10 significant digits all of them are in M.
-  if (anyDigit && !point && !exponentLetter && mantissa.pointExponent <= 10 && mantissa.digits <= UINT32_MAX) {
-    const uint32_t whole = static_cast<uint32_t>(mantissa.digits);
-    if (whole <= (negative ? kInt32Magnitude : kInt32Magnitude - 1)) {
-      IntegerReading& integer = out.integer;
-      integer.isInteger = true;
-      integer.value = negative ? static_cast<int32_t>(0u - whole) : static_cast<int32_t>(whole);
-      integer.fitsShort = integer.value >= -32768 && integer.value <= 32767;
-    }
-  }
-
-  out.exponentLetter = exponentLetter;
-  out.negative = negative;
-  out.fractionDigits = fractionDigits;
+  out.integer = integerOf(text);
+  out.exponentLetter = text.exponentLetter;
+  out.negative = text.negative;
+  out.fractionDigits = text.fractionDigits;
+  const Mantissa& mantissa = text.mantissa;
   if (mantissa.taken == 0) {
     // No significant digit: +0, whatever the sign and the exponent.
     out.real = 0.0;
@@ -286,24 +288,15 @@ void scanDecimal(DecimalReader& reader, Reading& out) {
   out.pointExponent = i;
 
   if (out.integer.isInteger) {
-    // A whole number below 2^32: the scaling below, whose error stays under
-    // 2^-61 of the value, lands within half a Double unit of the integer and
+    // A whole number below 2^32: the scaling, whose error stays under 2^-61
+    // of the value, lands within half a Double unit of the integer and
     // rounds to it; take the integer directly.
     out.real = out.integer.value;
     return;
   }
 
-  int32_t scale = exponent + i - kMantissaDigitLimit;
-  if (scale < kMinimumScale) scale = kMinimumScale;
-  if (scale > kMaximumScale) scale = kMaximumScale;
-  const int32_t savedPrecision = enterScalingPrecision();
-  const Extended v = scaleByPowerOfTen(exactExtended(m), scale);
-  out.overflow = atOrAboveOverflowThreshold(v);
-  // The one rounding to Double, subnormals included; the overflow itself is
-  // raised later, once the setting is back.
-  const double magnitude = out.overflow ? 0.0 : extendedToDouble(v);
-  leaveScalingPrecision(savedPrecision);
-  out.real = negative ? -magnitude : magnitude;
+  const double magnitude = scaleAndRound(m, text.exponent + i - kMantissaDigitLimit, out.overflow);
+  out.real = text.negative ? -magnitude : magnitude;
 }
 
 // scanRadix after the prefix, from `position`: no blanks are skipped.
@@ -393,94 +386,101 @@ int16_t roundToInteger(double value) {
   return static_cast<int16_t>(result);
 }
 
-}  // namespace
-
-ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType target) {
-  // Steps 1 and 2: blanks in front of the item; "&" chooses a radix number.
-  uint32_t start = skipBlanks(response, position);
-  uint32_t limit = start + kMaxScanLength;
-  Reading reading;
-  if (response[start] == '&') {
-    uint32_t next = start + 1;
-    uint8_t letter = next < limit ? upperCase(response[next]) : 0;
-    uint32_t radix = 8;
-    if (letter == 'H') {
-      radix = 16;
-      ++next;
-    } else if (letter == 'O') {
-      ++next;
-    }
-    scanRadix(response, next, limit, radix, reading);
-  } else {
+// Steps 1 and 2 after the blanks: "&" chooses a radix number ("&H" hex, "&O"
+// or a bare "&" octal), anything else a decimal one.
+void scanNumber(const uint8_t* response, uint32_t start, uint32_t limit, Reading& reading) {
+  if (response[start] != '&') {
     DecimalReader reader{response, start, limit};
     scanDecimal(reader, reading);
+    return;
   }
+  uint32_t next = start + 1;
+  uint8_t letter = next < limit ? upperCase(response[next]) : 0;
+  uint32_t radix = 8;
+  if (letter == 'H') {
+    radix = 16;
+    ++next;
+  } else if (letter == 'O') {
+    ++next;
+  }
+  scanRadix(response, next, limit, radix, reading);
+}
 
-  // Step 3: the suffix right where the number stopped (a decimal scan has
-  // already stepped over the blanks in front of it).
+// Step 3: the type suffix right where the number stopped (a decimal scan has
+// already stepped over the blanks in front of it), checked against the
+// reading; a radix number takes its 16-bit form unless the suffix is "&".
+// Returns the position after the suffix.
+uint32_t applySuffix(const uint8_t* response, uint32_t limit, Reading& reading) {
   uint32_t at = reading.position;
-  uint8_t suffix = at < limit ? response[at] : 0;
+  const uint8_t suffix = at < limit ? response[at] : 0;
   IntegerReading& integer = reading.integer;
   if (suffix == '&') {
     if (!integer.isInteger) raiseRuntimeError(error::kTypeMismatch);
-    ++at;
     integer.fitsShort = false;
-  } else {
-    // A radix number of 0..65535 read as an integer (with digits, then)
-    // counts by its lower 16 bits, signed.
-    if (reading.radix && integer.isInteger && integer.value >= 0 && integer.value <= 65535) {
-      integer.value = static_cast<int16_t>(static_cast<uint16_t>(integer.value));
-      integer.fitsShort = true;
-      reading.real = integer.value;
-    }
-    switch (suffix) {
-      case '#':
-      case '!':
-        ++at;
-        break;
-      case '%':
-        if (!integer.fitsShort) raiseRuntimeError(error::kTypeMismatch);
-        ++at;
-        break;
-      case '@':
-        if (!fourPlaceExact(reading)) raiseRuntimeError(error::kTypeMismatch);
-        ++at;
-        break;
-      default:
-        break;
-    }
+    return at + 1;
   }
+  // A radix number of 0..65535 read as an integer (with digits, then)
+  // counts by its lower 16 bits, signed.
+  if (reading.radix && integer.isInteger && integer.value >= 0 && integer.value <= 65535) {
+    integer.value = static_cast<int16_t>(static_cast<uint16_t>(integer.value));
+    integer.fitsShort = true;
+    reading.real = integer.value;
+  }
+  switch (suffix) {
+    case '#':
+    case '!':
+      return at + 1;
+    case '%':
+      if (!integer.fitsShort) raiseRuntimeError(error::kTypeMismatch);
+      return at + 1;
+    case '@':
+      if (!fourPlaceExact(reading)) raiseRuntimeError(error::kTypeMismatch);
+      return at + 1;
+    default:
+      return at;
+  }
+}
 
-  // Step 4: the value in the target's form, as the bits of the value field.
-  uint64_t valueBits;
+// Step 4: the value in the target's form, as the bits of the value field.
+uint64_t targetValueBits(const Reading& reading, ValueType target) {
   switch (target) {
     case ValueType::Integer: {
-      int16_t value;
-      if (integer.fitsShort) {
-        value = static_cast<int16_t>(integer.value);
-      } else {
-        if (reading.overflow) raiseRuntimeError(error::kOverflow);
-        value = roundToInteger(reading.real);
-      }
-      valueBits = static_cast<uint16_t>(value);
-      break;
+      if (reading.integer.fitsShort) return static_cast<uint16_t>(static_cast<int16_t>(reading.integer.value));
+      if (reading.overflow) raiseRuntimeError(error::kOverflow);
+      return static_cast<uint16_t>(roundToInteger(reading.real));
     }
     case ValueType::Single: {
       if (reading.overflow) raiseRuntimeError(error::kOverflow);
       float value;
       if (!doubleToSingle(reading.real, value)) raiseRuntimeError(error::kOverflow);
-      valueBits = std::bit_cast<uint32_t>(value);
-      break;
+      return std::bit_cast<uint32_t>(value);
     }
     default:
       if (reading.overflow) raiseRuntimeError(error::kOverflow);
-      valueBits = std::bit_cast<uint64_t>(reading.real);
-      break;
+      return std::bit_cast<uint64_t>(reading.real);
   }
+}
+
+}  // namespace
+
+uint16_t skipItemBlanks(const uint8_t* text, uint16_t position) {
+  while (hasClass(text[position], kItemBlank)) ++position;
+  return position;
+}
+
+ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType target) {
+  // Steps 1 and 2: blanks in front of the item, then the number.
+  const uint32_t start = skipItemBlanks(response, position);
+  const uint32_t limit = start + kMaxScanLength;
+  Reading reading;
+  scanNumber(response, start, limit, reading);
+  // Steps 3 and 4: the suffix and the target's form.
+  uint32_t at = applySuffix(response, limit, reading);
+  const uint64_t valueBits = targetValueBits(reading, target);
 
   // Step 5: the delimiter, upper-cased; the position moves past it, except
   // at the end of the text, where it stays on the NUL.
-  at = skipBlanks(response, at);
+  at = skipItemBlanks(response, static_cast<uint16_t>(at));
   const uint8_t delimiter = upperCase(response[at]);
   if (delimiter != 0) ++at;
   return packResult(valueBits, static_cast<uint16_t>(at), delimiter);

@@ -25,4 +25,8 @@ struct ParsedNumber {
 // through raiseRuntimeError; nothing else fails, and nothing is allocated.
 ParsedNumber parseNumber(const uint8_t* response, uint16_t position, ValueType target);
 
+// The position of the first character at or after `position` that is not a
+// blank between the items of a response (SPACE, TAB, LF).
+uint16_t skipItemBlanks(const uint8_t* text, uint16_t position);
+
 }  // namespace rangsum

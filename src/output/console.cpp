@@ -16,11 +16,11 @@
 namespace rangsum {
 
 ConsoleState console;
-Platform* detail::consoleDisplay = nullptr;
+Platform* detail::platformInUse = nullptr;
 
 namespace {
 
-Platform*& display = detail::consoleDisplay;
+Platform*& display = detail::platformInUse;
 
 // Cursor scan lines (first, last) for colour and monochrome displays.
 struct Shape {
@@ -28,9 +28,6 @@ struct Shape {
 };
 constexpr Shape kNormalShape[2] = {{7, 7}, {12, 12}};
 constexpr Shape kInsertShape[2] = {{4, 7}, {4, 12}};
-
-constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // The display's cursor column for the output position: the pending position
 // shows in the last column.
@@ -41,9 +38,9 @@ void placeHiddenCursor() { display->placeCursor(console.cursorRow, visibleColumn
 void scrollPrintArea() {
   if (console.printAreaTop == console.printAreaBottom) {
     display->blankRect(console.printAreaTop, 1, console.printAreaTop, console.screenWidth,
-                       console.fillAttribute);
+                       kTextAttribute);
   } else {
-    display->scrollUp(console.printAreaTop, console.printAreaBottom, console.fillAttribute);
+    display->scrollUp(console.printAreaTop, console.printAreaBottom, kTextAttribute);
   }
 }
 
@@ -69,7 +66,7 @@ void screenNewLine() {
 
 void screenPrintable(uint8_t c) {
   if (console.cursorColumn > console.screenWidth) screenNewLine();
-  display->putCell(console.cursorRow, console.cursorColumn, c, console.textAttribute);
+  display->putCell(console.cursorRow, console.cursorColumn, c, kTextAttribute);
   ++console.cursorColumn;
 }
 
@@ -160,11 +157,16 @@ bool streamControl(uint8_t c) { return c >= 9 && c <= 13; }
 
 void initConsole(Platform& platform) {
   display = &platform;
+  // A handle that is not the console is redirected.
+  const bool stdoutRedirected = !platform.isTerminal(1);
+  const bool stdinRedirected = !platform.isTerminal(0);
   const DisplayState found = platform.queryDisplay();
   console = ConsoleState{};
+  console.stdoutRedirected = stdoutRedirected;
+  console.stdinRedirected = stdinRedirected;
   console.monochrome = found.monochrome;
-  console.screenWidth = (found.columns == 40 && !found.monochrome) ? 40 : 80;
-  console.screenRows = (found.rows == 25 || found.rows == 43 || found.rows == 50) ? found.rows : 25;
+  console.screenWidth = pageColumnsFor(found.columns, found.monochrome);
+  console.screenRows = pageRowsFor(found.rows);
   if (!found.textMode || found.columns != console.screenWidth || found.rows != console.screenRows) {
     console.pendingModeSwitch = true;
     console.cursorRow = 1;
@@ -180,8 +182,6 @@ void initConsole(Platform& platform) {
   console.printAreaTop = 1;
   console.printAreaBottom = static_cast<uint8_t>(console.screenRows - 1);
   console.keyLineRow = console.screenRows;
-  console.textAttribute = 7;
-  console.fillAttribute = 7;
   console.saved = found;
   if (found.cursorStart > found.cursorEnd) {
     const Shape normal = kNormalShape[found.monochrome ? 1 : 0];
@@ -226,7 +226,7 @@ void writeText(const uint8_t* text, uint16_t length) {
       uint16_t room = static_cast<uint16_t>(console.screenWidth - console.cursorColumn + 1);
       uint16_t run = 0;
       while (run < room && i + run < length && text[i + run] >= 32) ++run;
-      display->putRun(console.cursorRow, console.cursorColumn, text + i, run, console.textAttribute);
+      display->putRun(console.cursorRow, console.cursorColumn, text + i, run, kTextAttribute);
       console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + run);
       i = static_cast<uint16_t>(i + run);
     } else {
@@ -272,7 +272,7 @@ void newLine() { writeChar(13); }
 void clearScreen() {
   firstScreenOperation();
   display->blankRect(console.printAreaTop, 1, console.printAreaBottom, console.screenWidth,
-                     console.fillAttribute);
+                     kTextAttribute);
   refreshKeyLine();
   console.cursorRow = console.printAreaTop;
   console.cursorColumn = 1;
@@ -283,7 +283,7 @@ void refreshKeyLine() {
   firstScreenOperation();
   if (!console.keyLabelsShown) {
     display->blankRect(console.keyLineRow, 1, console.keyLineRow, console.screenWidth,
-                       console.fillAttribute);
+                       kTextAttribute);
     return;
   }
   // Each label: its number, then blanks for the (empty) label text, 8 columns.
@@ -297,7 +297,7 @@ void refreshKeyLine() {
       label[1] = static_cast<uint8_t>('0' + k % 10);
     }
     display->putRun(console.keyLineRow, static_cast<uint8_t>((k - 1) * 8 + 1), label, 8,
-                    console.textAttribute);
+                    kTextAttribute);
   }
 }
 
@@ -348,7 +348,7 @@ void teletypeWrite(uint8_t c) {
   const uint8_t lastRow = console.screenRows;
   auto lineFeed = [&] {
     if (console.cursorRow >= lastRow) {
-      display->scrollUp(1, lastRow, console.fillAttribute);
+      display->scrollUp(1, lastRow, kTextAttribute);
       console.cursorRow = lastRow;
     } else {
       ++console.cursorRow;
@@ -369,7 +369,7 @@ void teletypeWrite(uint8_t c) {
         console.cursorColumn = 1;
         lineFeed();
       }
-      display->putCell(console.cursorRow, console.cursorColumn, c, console.textAttribute);
+      display->putCell(console.cursorRow, console.cursorColumn, c, kTextAttribute);
       ++console.cursorColumn;
       break;
   }

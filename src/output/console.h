@@ -21,11 +21,11 @@ struct ConsoleState {
   uint8_t printAreaTop = 1;
   uint8_t printAreaBottom = 24;
   uint8_t keyLineRow = 25;
+  // Standard output or input is not the console: set once by initConsole,
+  // read by every layer that behaves differently then.
   bool stdoutRedirected = false;
   bool stdinRedirected = false;
   uint8_t streamColumn = 1;  // counts modulo 256
-  uint8_t textAttribute = 7;
-  uint8_t fillAttribute = 7;
   bool keyLabelsShown = false;
   bool screenInUse = false;
   bool pendingScroll = false;
@@ -36,8 +36,20 @@ struct ConsoleState {
 
 extern ConsoleState console;
 
-// Takes the display's geometry and cursor; writes nothing.
+// Text and blank cells are written in white on black (attribute 7).
+inline constexpr uint8_t kTextAttribute = 7;
+
+// Sixteen blanks, for writing runs of spaces from one piece of text.
+inline constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// Takes the platform for the whole run, which streams are redirected and the
+// display's geometry and cursor; writes nothing.
 void initConsole(Platform& platform);
+// The platform that initConsole was given: the screen device draws on it,
+// and the frame and the line editor reach the keyboard, the streams and the
+// process through it.
+inline Platform& platform();
 void writeChar(uint8_t c);
 void writeCharToScreen(uint8_t c);
 void writeText(const uint8_t* text, uint16_t length);
@@ -65,7 +77,8 @@ void showCursor(CursorShape shape);
 void hideCursor();
 // Sets the screen position (used by the line editor); the hidden cursor follows.
 void setScreenPosition(uint8_t row, uint8_t column);
-// Sounds the console bell: the byte 7 through the unchecked console output.
+// Sounds the bell: the byte 7 to standard output when it is redirected,
+// otherwise the display's bell.
 void consoleBell();
 void restoreConsole();
 
@@ -77,12 +90,14 @@ void restoreConsole();
 void teletypeWrite(uint8_t c);
 
 namespace detail {
-// The platform that initConsole was given.
-extern Platform* consoleDisplay;
+// The platform that initConsole was given; the only copy of it.
+extern Platform* platformInUse;
 }  // namespace detail
 
+inline Platform& platform() { return *detail::platformInUse; }
+
 inline char* streamItemArea() {
-  return reinterpret_cast<char*>(detail::consoleDisplay->stdoutSpace(kStreamItemRoom));
+  return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamItemRoom));
 }
 
 // area: what streamItemArea gave, with nothing written to standard output
@@ -92,7 +107,7 @@ inline void sendStreamItem(char* area, uint16_t length, bool breakFirst) {
     sendStreamItemOnNewLine(area, length);
     return;
   }
-  detail::consoleDisplay->keepStdout(length);
+  detail::platformInUse->keepStdout(length);
   console.streamColumn = static_cast<uint8_t>(console.streamColumn + length);
 }
 

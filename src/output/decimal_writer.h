@@ -5,32 +5,25 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "arith/power_of_ten.h"
 
 namespace rangsum::decimal {
 
 inline constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
+  for (size_t i = 0; i < 100; ++i) {
     pairs[2 * i] = static_cast<char>('0' + i / 10);
     pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
   return pairs;
 }();
 
-inline constexpr std::array<uint64_t, 20> kPowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 // The two digits of 0 <= pair < 100.
-inline void writePair(char* out, uint32_t pair) { std::memcpy(out, &kDigitPairs[2 * pair], 2); }
+inline void writePair(char* out, uint32_t pair) { std::memcpy(out, &kDigitPairs[size_t{2} * pair], 2); }
 
 // Exactly four digits of 0 <= value < 10^4, with leading zeros.
 inline void writeFour(char* out, uint32_t value) {
@@ -56,7 +49,7 @@ inline void writeSixteen(char* out, uint64_t value) {
 // Number of decimal digits of value >= 1: the binary length times log10 2
 // (1233 / 4096) gives the count or one more, a table compare settles it.
 inline int digitCount(uint64_t value) {
-  int guess = (std::bit_width(value) * 1233) >> 12;
+  const int guess = static_cast<int>((std::bit_width(value) * 1233) >> 12);
   return guess + (value >= kPowersOfTen[guess] ? 1 : 0);
 }
 

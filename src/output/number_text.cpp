@@ -23,101 +23,117 @@ char textArea[kNumberTextSize];
 // byte. The first of the digits is not "0", so one of the two words has a
 // nonzero byte.
 int significantLength(const char (&buffer)[16], int count) {
-  constexpr uint64_t kZeros = 0x3030303030303030;
   uint64_t word;
   std::memcpy(&word, buffer + 8, 8);
-  word ^= kZeros;
+  word ^= detail::kZeros;
   int end = 16;
   if (word == 0) {
     std::memcpy(&word, buffer, 8);
-    word ^= kZeros;
+    word ^= detail::kZeros;
     end = 8;
   }
   return end - std::countl_zero(word) / 8 - (16 - count);
 }
 
+// The digits field "1#INF" etc. with k = 1 is laid out like any digit string
+// with one digit in front of the point: "1.#INF". Returns the end of the text.
+char* writeSpecialText(SpecialValue special, char* p) {
+  const char* digits = specialDigits(special);
+  size_t rest = std::strlen(digits + 1);
+  *p++ = digits[0];
+  *p++ = '.';
+  std::memcpy(p, digits + 1, rest);
+  return p + rest;
+}
+
+// The digits of a nonzero expansion rounded to the display digits, without
+// their trailing zeros.
+struct DisplayDigits {
+  char buffer[16];
+  const char* digits;  // the first of them, never "0"
+  int count;           // how many are significant
+  int before;          // P: digits in front of the point
+};
+
+// Rounds the 16 digits half up to kDisplayDigits. A carry through all nines
+// gives 10^kDisplayDigits: the single digit "1" one place up.
+template <int kDisplayDigits>
+void roundToDisplayDigits(const DecimalExpansion& expansion, DisplayDigits& out) {
+  constexpr uint64_t kDivisor = kPowersOfTen[16 - kDisplayDigits];
+  uint64_t rounded = (expansion.digits + kDivisor / 2) / kDivisor;
+  out.before = expansion.k;
+  if (rounded == kPowersOfTen[kDisplayDigits]) {
+    rounded = kPowersOfTen[kDisplayDigits - 1];
+    ++out.before;
+  }
+  decimal::writeSixteen(out.buffer, rounded);
+  out.digits = out.buffer + 16 - kDisplayDigits;
+  out.count = significantLength(out.buffer, kDisplayDigits);
+}
+
+// Positional form: no "0" in front of the point (.5, .05), the point only
+// where digits follow it, zeros up to the point (1500). Returns the end.
+inline char* writePositional(const DisplayDigits& d, char* p) {
+  if (d.before <= 0) {
+    *p++ = '.';
+    std::memset(p, '0', static_cast<size_t>(-d.before));
+    p += -d.before;
+    std::memcpy(p, d.digits, static_cast<size_t>(d.count));
+    return p + d.count;
+  }
+  if (d.before < d.count) {
+    std::memcpy(p, d.digits, static_cast<size_t>(d.before));
+    p += d.before;
+    *p++ = '.';
+    std::memcpy(p, d.digits + d.before, static_cast<size_t>(d.count - d.before));
+    return p + (d.count - d.before);
+  }
+  std::memcpy(p, d.digits, static_cast<size_t>(d.count));
+  p += d.count;
+  std::memset(p, '0', static_cast<size_t>(d.before - d.count));
+  return p + (d.before - d.count);
+}
+
+// Exponent form: d1[.d2...dn], the letter, the exponent's sign, its hundreds
+// digit only from 100 on, always its tens and units. Returns the end.
+inline char* writeExponentForm(const DisplayDigits& d, char letter, char* p) {
+  *p++ = d.digits[0];
+  if (d.count > 1) {
+    *p++ = '.';
+    std::memcpy(p, d.digits + 1, static_cast<size_t>(d.count - 1));
+    p += d.count - 1;
+  }
+  *p++ = letter;
+  int exponent = d.before - 1;
+  *p++ = exponent >= 0 ? '+' : '-';
+  uint32_t magnitude = static_cast<uint32_t>(exponent >= 0 ? exponent : -exponent);
+  if (magnitude >= 100) {
+    *p++ = static_cast<char>('0' + magnitude / 100);
+    magnitude %= 100;
+  }
+  decimal::writePair(p, magnitude);
+  return p + 2;
+}
+
+// The text of an expansion: the sign position, then a special value, "0",
+// or the rounded digits in positional form when they need at most
+// kDisplayDigits places on either side of the point, else in exponent form.
 template <int kDisplayDigits>
 int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
   char* p = out;
   *p++ = expansion.negative ? '-' : ' ';
-
   if (expansion.special != SpecialValue::None) {
-    // The digits field "1#INF" etc. with k = 1 is laid out like any digit
-    // string with one digit in front of the point: "1.#INF".
-    const char* digits = specialDigits(expansion.special);
-    size_t rest = std::strlen(digits + 1);
-    *p++ = digits[0];
-    *p++ = '.';
-    std::memcpy(p, digits + 1, rest);
-    p += rest;
-    *p = '\0';
-    return static_cast<int>(p - out);
-  }
-  if (expansion.digits == 0) {
+    p = writeSpecialText(expansion.special, p);
+  } else if (expansion.digits == 0) {
     *p++ = '0';
-    *p = '\0';
-    return static_cast<int>(p - out);
-  }
-
-  // Round the 16 digits half up to kDisplayDigits. A carry through
-  // all nines gives 10^kDisplayDigits: the single digit "1" one place up.
-  constexpr uint64_t kDivisor = decimal::kPowersOfTen[16 - kDisplayDigits];
-  uint64_t rounded = (expansion.digits + kDivisor / 2) / kDivisor;
-  int before = expansion.k;  // P: digits in front of the point
-  if (rounded == decimal::kPowersOfTen[kDisplayDigits]) {
-    rounded = decimal::kPowersOfTen[kDisplayDigits - 1];
-    ++before;
-  }
-
-  // The kDisplayDigits digits (the first one is never "0").
-  char buffer[16];
-  decimal::writeSixteen(buffer, rounded);
-  const char* digits = buffer + 16 - kDisplayDigits;
-
-  // Drop the trailing zeros.
-  int count = significantLength(buffer, kDisplayDigits);
-
-  // Positional form with at most kDisplayDigits digits in front of
-  // the point and at most kDisplayDigits behind it.
-  if (before <= kDisplayDigits && count - before <= kDisplayDigits) {
-    if (before <= 0) {
-      // No "0" in front of the point: .5, .05
-      *p++ = '.';
-      std::memset(p, '0', static_cast<size_t>(-before));
-      p += -before;
-      std::memcpy(p, digits, static_cast<size_t>(count));
-      p += count;
-    } else if (before < count) {
-      std::memcpy(p, digits, static_cast<size_t>(before));
-      p += before;
-      *p++ = '.';
-      std::memcpy(p, digits + before, static_cast<size_t>(count - before));
-      p += count - before;
-    } else {
-      std::memcpy(p, digits, static_cast<size_t>(count));
-      p += count;
-      std::memset(p, '0', static_cast<size_t>(before - count));
-      p += before - count;
-    }
   } else {
-    // Exponent form: d1[.d2...dn], the letter, the exponent's sign, its hundreds
-    // digit only from 100 on, always its tens and units.
-    *p++ = digits[0];
-    if (count > 1) {
-      *p++ = '.';
-      std::memcpy(p, digits + 1, static_cast<size_t>(count - 1));
-      p += count - 1;
+    DisplayDigits d;
+    roundToDisplayDigits<kDisplayDigits>(expansion, d);
+    if (d.before <= kDisplayDigits && d.count - d.before <= kDisplayDigits) {
+      p = writePositional(d, p);
+    } else {
+      p = writeExponentForm(d, letter, p);
     }
-    *p++ = letter;
-    int exponent = before - 1;
-    *p++ = exponent >= 0 ? '+' : '-';
-    uint32_t magnitude = static_cast<uint32_t>(exponent >= 0 ? exponent : -exponent);
-    if (magnitude >= 100) {
-      *p++ = static_cast<char>('0' + magnitude / 100);
-      magnitude %= 100;
-    }
-    decimal::writePair(p, magnitude);
-    p += 2;
   }
   *p = '\0';
   return static_cast<int>(p - out);

@@ -24,6 +24,11 @@ static_assert(std::endian::native == std::endian::little, "digit words are laid 
 
 namespace detail {
 
+// The character "0" in every byte of a word: a digit value 0 to 9 in a byte
+// or'ed with it becomes the digit's character, and a word of digit
+// characters xor'ed with it gives back the values.
+inline constexpr uint64_t kZeros = 0x3030303030303030;
+
 // The eight decimal digits of value < 10^8, leading zeros included, as the
 // bytes of a little-endian word, the first digit in the lowest byte: every
 // digit value 0 to 9 in its byte, not yet a character. The divisions work on
@@ -43,7 +48,6 @@ inline uint64_t eightDigitValues(uint32_t value) {
 // into out, which has room for 16 characters and 8 more bytes that may be
 // overwritten; returns their number.
 inline int writeWholeDigits(char* out, uint64_t whole) {
-  constexpr uint64_t kZeros = 0x3030303030303030;
   if (whole < 100000000) {
     const uint64_t digits = eightDigitValues(static_cast<uint32_t>(whole));
     // Leading zero digits are the low zero bytes; zero itself keeps one.
@@ -103,7 +107,6 @@ struct CountingText {
 int writeCountingTextAfresh(double value, char* out, CountingText& last);
 inline constexpr double kLastCountingValue = 99999998.0;  // its successor still has 8 digits
 inline int writeCountingText(double value, char* out, CountingText& last) {
-  constexpr uint64_t kZeros = 0x3030303030303030;
   // Every byte 0xF6: adding it and 1 turns a digit 9 into 0x100, which
   // leaves 0 and carries into the next byte, exactly as a decimal carry;
   // the carry stops at the first digit below 9.
@@ -121,7 +124,7 @@ inline int writeCountingText(double value, char* out, CountingText& last) {
   last.next = value <= kLastCountingValue ? value + 1.0 : __builtin_nan("");
   // The digits without leading zeros: value >= 1, so the word is not 0.
   const unsigned count = 8 - static_cast<unsigned>(__builtin_clzll(values)) / 8;
-  const uint64_t characters = (__builtin_bswap64(values) | kZeros) >> (8 * (8 - count));
+  const uint64_t characters = (__builtin_bswap64(values) | detail::kZeros) >> (8 * (8 - count));
   out[0] = ' ';
   std::memcpy(out + 1, &characters, 8);
   out[1 + count] = '\0';

@@ -36,6 +36,14 @@ struct Keystroke {
 inline constexpr int kMaxPageColumns = 80;
 inline constexpr int kMaxPageRows = 50;
 
+// The text page for a display of that size: 40 columns on a colour display
+// exactly 40 wide, 80 on any other; 25, 43 or 50 rows as found, 25 for any
+// other height.
+constexpr uint8_t pageColumnsFor(int columns, bool monochrome) { return columns == 40 && !monochrome ? 40 : 80; }
+constexpr uint8_t pageRowsFor(int rows) {
+  return rows == 25 || rows == 43 || rows == 50 ? static_cast<uint8_t>(rows) : 25;
+}
+
 // One cell of a text page: a character and its attribute.
 struct Cell {
   uint8_t character = ' ';

@@ -59,8 +59,8 @@ class SystemPlatform final : public Platform {
       rows = 0;
     }
     renderer_.setTerminalSize(sized ? columns : 80, sized ? rows : 25, false);
-    const uint8_t chosenColumns = columns == 40 ? 40 : 80;
-    const uint8_t chosenRows = (rows == 25 || rows == 43 || rows == 50) ? static_cast<uint8_t>(rows) : 25;
+    const uint8_t chosenColumns = pageColumnsFor(columns, false);
+    const uint8_t chosenRows = pageRowsFor(rows);
     found.columns = static_cast<uint8_t>(std::min(columns, 255));
     found.rows = static_cast<uint8_t>(std::min(rows, 255));
     // The cursor style to put back at the end, and where the cursor stands;

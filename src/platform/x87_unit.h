@@ -2,8 +2,9 @@
 // has one. Its registers hold the 80-bit extended format, which is what
 // `long double` is on such targets. The operations below rely on the unit's
 // precision field being set to a 64-bit significand and its rounding field to
-// nearest (see setArithmeticControlWord): each one then rounds its exact
-// result once in the register and once more where it stores a narrower type.
+// nearest (kRunControlWord below, which the arithmetic layer puts in place
+// for the whole run): each one then rounds its exact result once in the
+// register and once more where it stores a narrower type.
 #pragma once
 
 #include <cfloat>

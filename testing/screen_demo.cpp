@@ -10,9 +10,10 @@
 // in hex); 'q' ends the run in order, 'e' raises an "Overflow" error (error
 // line and key wait), Ctrl-C and Ctrl-Break take the break path.
 //
-// The end-to-end test includes this file with RANGSUM_SCREEN_DEMO_NO_MAIN to
-// run the same routine on the in-memory platform and compare the pages.
-#include <cstdlib>
+// The end-to-end test runs the same routine on the in-memory platform and
+// compares the pages.
+#include "testing/screen_demo.h"
+
 #include <cstring>
 
 #include "frame/frame.h"
@@ -20,11 +21,13 @@
 
 namespace rangsum::demo {
 
-inline int countLimit = 0;  // 0: the screen demo
+int countLimit = 0;
 
-inline void text(const char* s) { writeText(reinterpret_cast<const uint8_t*>(s), static_cast<uint16_t>(std::strlen(s))); }
+namespace {
 
-inline void number(long value) {
+void text(const char* s) { writeText(reinterpret_cast<const uint8_t*>(s), static_cast<uint16_t>(std::strlen(s))); }
+
+void number(long value) {
   char digits[24];
   int n = 0;
   do {
@@ -42,13 +45,13 @@ inline void number(long value) {
   text(out);
 }
 
-inline void hex(uint8_t value) {
+void hex(uint8_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   char out[3] = {kDigits[value >> 4], kDigits[value & 15], '\0'};
   text(out);
 }
 
-inline void count() {
+void count() {
   clearScreen();
   for (long i = 1; i <= countLimit; ++i) number(i);
   newLine();
@@ -57,7 +60,7 @@ inline void count() {
   newLine();
 }
 
-inline void screen() {
+void screen() {
   enterCallSite(0x0042);
   clearScreen();
   text("SCREEN DEMO ");
@@ -100,7 +103,9 @@ inline void screen() {
   platform().endLineEntry();
 }
 
-inline void routine() {
+}  // namespace
+
+void routine() {
   setModuleName("DEMO    ");
   if (countLimit > 0) {
     count();
@@ -111,12 +116,3 @@ inline void routine() {
 }
 
 }  // namespace rangsum::demo
-
-#ifndef RANGSUM_SCREEN_DEMO_NO_MAIN
-#include "platform/system_platform.h"
-
-int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "count") == 0) rangsum::demo::countLimit = std::atoi(argv[2]);
-  rangsum::programStart(rangsum::systemPlatform(), rangsum::demo::routine);
-}
-#endif
