@@ -283,15 +283,13 @@ void KeyDecoder::expire() {
         if (reportSoFar) return;
       }
       // Esc pressed alone, followed by ordinary characters.
-      uint8_t bytes[kHeldMax + 2];
-      size_t n = 0;
-      bytes[n++] = state_ == State::Ss3 ? 'O' : '[';
-      if (state_ == State::LinuxFunction) bytes[n++] = '[';
-      for (size_t i = 0; i < heldLength_; ++i) bytes[n++] = held_[i];
-      push(kEsc, 0);
-      state_ = State::Ground;
-      heldLength_ = 0;
-      for (size_t i = 0; i < n; ++i) ground(bytes[i]);
+      if (state_ == State::Ss3) {
+        replayAsLoneEscape("O", 1);
+      } else if (state_ == State::LinuxFunction) {
+        replayAsLoneEscape("[[", 2);
+      } else {
+        replayAsLoneEscape("[", 1);
+      }
       return;
     }
     case State::Dcs:
@@ -303,14 +301,7 @@ void KeyDecoder::expire() {
         break;
       }
       // Esc pressed alone, followed by P and ordinary characters.
-      uint8_t bytes[kHeldMax + 1];
-      size_t n = 0;
-      bytes[n++] = 'P';
-      for (size_t i = 0; i < heldLength_; ++i) bytes[n++] = held_[i];
-      push(kEsc, 0);
-      state_ = State::Ground;
-      heldLength_ = 0;
-      for (size_t i = 0; i < n; ++i) ground(bytes[i]);
+      replayAsLoneEscape("P", 1);
       return;
     }
     case State::CsiOverlong:
@@ -320,6 +311,19 @@ void KeyDecoder::expire() {
   }
   state_ = State::Ground;
   heldLength_ = 0;
+}
+
+// A sequence that never completed was an Esc pressed alone: the Esc key,
+// then the bytes after it (the introducer, then those held) as ordinary input.
+void KeyDecoder::replayAsLoneEscape(const char* introducer, size_t introducerLength) {
+  uint8_t bytes[kHeldMax + 2];
+  size_t n = 0;
+  for (size_t i = 0; i < introducerLength; ++i) bytes[n++] = static_cast<uint8_t>(introducer[i]);
+  for (size_t i = 0; i < heldLength_; ++i) bytes[n++] = held_[i];
+  push(kEsc, 0);
+  state_ = State::Ground;
+  heldLength_ = 0;
+  for (size_t i = 0; i < n; ++i) ground(bytes[i]);
 }
 
 // Could the bytes held so far begin a report of the cursor style

@@ -97,6 +97,7 @@ class KeyDecoder {
 
   void push(uint8_t character, uint8_t scanCode);
   void ground(uint8_t byte);
+  void replayAsLoneEscape(const char* introducer, size_t introducerLength);
   void dispatchCsi(uint8_t final);
   void dispatchSs3(uint8_t final);
   bool cursorKey(uint8_t final, int modifier);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/plain_output.h"
 #include "platform/stdout_delivery.h"
 #include "platform/system_calls.h"
 #include "platform/terminal_glyphs.h"
@@ -197,19 +198,7 @@ class SystemPlatform final : public Platform {
   int reportLostOutput(int code) const {
     const int stdoutErrno = delivery_.firstError();
     if (stdoutErrno == 0) return code;
-    if (stdoutErrno != EPIPE) {
-      static constexpr char kPrefix[] = "rangsum: write error on standard output: ";
-      char line[256];
-      size_t length = sizeof kPrefix - 1;
-      std::memcpy(line, kPrefix, length);
-      const char* reason = std::strerror(stdoutErrno);
-      const size_t reasonLength = std::min(std::strlen(reason), sizeof line - length - 1);
-      std::memcpy(line + length, reason, reasonLength);
-      length += reasonLength;
-      line[length++] = '\n';
-      const ssize_t ignored = ::write(2, line, length);
-      (void)ignored;
-    }
+    reportStdoutWriteError(stdoutErrno);
     return code == 0 ? 1 : code;
   }
 
