@@ -23,10 +23,12 @@ std::string slurp(const std::string& path) {
   return all.str();
 }
 
-// The program's process: its command line is the program and the marker
-// (the tmux server's holds the marker too, further on). 0 when not found.
+// The program's process: its command line ends with the program and the
+// marker (the tmux server's and the shell's hold the marker too, with more
+// behind it; under an emulator the emulator's words come first, and the
+// program is the built one, not the script that starts it). 0 when not found.
 pid_t findByMarker(const std::string& marker) {
-  const std::string command = "pgrep -f -- '^" + programPath() + " " + marker + "' | head -n 1";
+  const std::string command = "pgrep -f -- '/rangsum " + marker + "$' | head -n 1";
   pid_t pid = 0;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     if (std::fscanf(pipe, "%d", &pid) != 1) pid = 0;

@@ -205,11 +205,11 @@ bool takeResize() {
 
 bool isTerminal(int descriptor) {
   // Opened as /dev/tty, the terminal's own descriptor names no device to
-  // compare with; a descriptor is the controlling terminal when the terminal
-  // it refers to belongs to this process's session.
+  // compare with; a descriptor is the controlling terminal when it has a
+  // foreground process group for this process (tcgetpgrp fails on any other
+  // terminal).
   if (ttyFd < 0 || ::isatty(descriptor) != 1) return false;
-  pid_t session = 0;
-  return ::ioctl(descriptor, TIOCGSID, &session) == 0 && session == ::getsid(0);
+  return ::tcgetpgrp(descriptor) != -1;
 }
 
 bool writeAll(const uint8_t* bytes, size_t length) {
@@ -272,7 +272,11 @@ int64_t milliseconds() {
 
 int64_t coarseMilliseconds() {
   timespec now{};
+#ifdef CLOCK_MONOTONIC_COARSE
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_MONOTONIC, &now);  // where there is no cheaper clock
+#endif
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
