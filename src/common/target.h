@@ -23,6 +23,11 @@
 #error "rangsum needs sums formed in the order written: build it without -fassociative-math"
 #endif
 
+// Contraction of a multiplication and an addition into one fused operation
+// (the default on aarch64) changes nothing: the program's Double code only
+// adds and compares; its products are formed by the engines, in integers or
+// in the extended unit.
+
 // Single and Double are the IEEE binary32 and binary64 formats: the number
 // texts, the parser and the software engine take them apart bit by bit.
 #if FLT_RADIX != 2 || FLT_MANT_DIG != 24 || FLT_MAX_EXP != 128 || DBL_MANT_DIG != 53 || DBL_MAX_EXP != 1024 || \
