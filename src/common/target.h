@@ -11,8 +11,8 @@
 // compiler assume that no value is a NaN or an infinity, which folds away the
 // tests that recognise an overflowing total (a count past the Double range
 // then never ends) and the texts of NaNs and infinities; and let it regroup
-// sums, which folds the error term of the exact-sum test to 0 (0.1 to 5 then
-// counts in whole steps).
+// sums, which folds the error term of the exact-sum test to 0, so that sums
+// that need rounding are taken as exact.
 #if defined(__FAST_MATH__)
 #error "rangsum needs IEEE arithmetic done as written: build it without -ffast-math"
 #endif
