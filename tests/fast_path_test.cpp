@@ -43,6 +43,10 @@ std::string checkExactSum(double a, double b) {
   return "";
 }
 
+// Where Double expressions are evaluated wider than Double (32-bit x86), the
+// quick path is off and takes no sum as exact.
+constexpr bool kQuickPathOn = RANGSUM_HAVE_DOUBLE_EVALUATION != 0;
+
 TEST(ExactSum, TakesExactlyTheSumsThatNeedNoRounding) {
   const double kTwo53 = 9007199254740992.0;
   const double kMin = 4.9406564584124654e-324;
@@ -70,9 +74,10 @@ TEST(ExactSum, TakesExactlyTheSumsThatNeedNoRounding) {
   };
   for (const auto& c : cases) {
     double sum = 0;
-    EXPECT_EQ(exactSum(c.a, c.b, sum), c.exact) << c.what;
+    EXPECT_EQ(exactSum(c.a, c.b, sum), c.exact && kQuickPathOn) << c.what;
     EXPECT_EQ(checkExactSum(c.a, c.b), "") << c.what;
   }
+  if (!kQuickPathOn) return;
   double sum = 1;
   ASSERT_TRUE(exactSum(-0.0, -0.0, sum));
   EXPECT_TRUE(std::signbit(sum));
@@ -112,7 +117,11 @@ TEST(ExactSum, AgreesWithBothEnginesOnRandomOperands) {
     if (exactSum(a, b, sum)) ++exactOnes;
     ASSERT_EQ(checkExactSum(a, b), "");
   }
-  EXPECT_GT(exactOnes, 10000);  // the quick path was really exercised
+  if (kQuickPathOn) {
+    EXPECT_GT(exactOnes, 10000);  // the quick path was really exercised
+  } else {
+    EXPECT_EQ(exactOnes, 0);
+  }
 }
 
 // --- The counted integer text ------------------------------------------------

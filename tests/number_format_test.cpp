@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -26,10 +27,26 @@
 namespace rangsum {
 namespace {
 
-double fromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
-float singleFromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
+constexpr double fromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
+constexpr float singleFromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
 uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
-__extension__ typedef __int128 Signed128;
+
+// Where Doubles are computed in the x87 registers (32-bit x86), loading a
+// signalling NaN into one makes it quiet, and the library may do so on the
+// way to its text (a Double result is also returned in such a register).
+// The program itself never meets a signalling NaN: its values are entered
+// numbers and their sums.
+constexpr bool kSignallingNansMayTurnQuiet = FLT_EVAL_METHOD == 2;
+
+// got is expected, or, where signalling NaNs may turn quiet, the quiet NaN's
+// form of an expected signalling NaN's text.
+bool sameOrQuietened(const std::string& got, std::string expected) {
+  if (got == expected) return true;
+  const size_t signalling = expected.find("SNAN");
+  if (!kSignallingNansMayTurnQuiet || signalling == std::string::npos) return false;
+  expected[signalling] = 'Q';
+  return got == expected;
+}
 
 std::string hex(uint64_t bits) {
   char text[24];
@@ -168,7 +185,7 @@ TEST_P(DoubleFormat, DigitsAndTextOfWorkedExamplesAndEdges) {
     EXPECT_EQ(digits.length, std::strlen(c.digits));
     EXPECT_EQ(digits.k, c.k);
     EXPECT_EQ(digits.sign, c.text[0]);
-    EXPECT_EQ(doubleText(c.value), c.text);
+    EXPECT_PRED2(sameOrQuietened, doubleText(c.value), c.text);
     EXPECT_LE(std::strlen(c.text), 22u);
   }
 }
@@ -214,10 +231,10 @@ TEST_P(SingleFormat, WidenedDigitsAndSevenDigitText) {
   for (const SingleCase& c : kSingleCases) {
     SCOPED_TRACE(std::string(c.what) + " " + hex(std::bit_cast<uint32_t>(c.value)));
     DecimalDigits digits = toDecimalDigits(widenSingle(c.value));
-    EXPECT_EQ(std::string(digits.digits), c.digits);
+    EXPECT_PRED2(sameOrQuietened, std::string(digits.digits), c.digits);
     EXPECT_EQ(digits.k, c.k);
     NumberText text = formatNumber(c.value);
-    EXPECT_EQ(std::string(text.text, text.length), c.text);
+    EXPECT_PRED2(sameOrQuietened, std::string(text.text, text.length), c.text);
     EXPECT_LE(text.length, 13);
   }
 }
@@ -453,11 +470,24 @@ TEST(IntegerShortcut, RandomIntegersBelowTenToFifteenAndTheBound) {
 
 // --- The 16 digits against the exact decimal value ---------------------------
 
+// 64-bit values into and out of GMP: its _ui functions take an unsigned
+// long, which has 32 bits on 32-bit targets.
+void setUnsigned64(mpz_t target, uint64_t value) { mpz_import(target, 1, -1, sizeof value, 0, 0, &value); }
+uint64_t unsigned64Of(const mpz_t value) {
+  uint64_t result = 0;
+  if (mpz_sizeinbase(value, 2) <= 64) mpz_export(&result, nullptr, -1, sizeof result, 0, 0, value);
+  return result;
+}
+
 // The exact value of |x| rounded half up to 16 significant digits.
 class ExactDecimal {
  public:
-  ExactDecimal() { mpz_inits(numerator_, denominator_, quotient_, scratch_, nullptr); }
-  ~ExactDecimal() { mpz_clears(numerator_, denominator_, quotient_, scratch_, nullptr); }
+  ExactDecimal() {
+    mpz_inits(numerator_, denominator_, quotient_, scratch_, smallest_, largest_, nullptr);
+    setUnsigned64(smallest_, 1000000000000000);
+    setUnsigned64(largest_, 10000000000000000 - 1);
+  }
+  ~ExactDecimal() { mpz_clears(numerator_, denominator_, quotient_, scratch_, smallest_, largest_, nullptr); }
 
   // digits from 10^15 to 10^16 - 1, magnitude = digits × 10^(k - 16).
   void round16(double x, uint64_t& digits, int& k) {
@@ -468,7 +498,7 @@ class ExactDecimal {
     k = static_cast<int>(std::floor(std::log10(std::fabs(x)))) + 1;
     for (;;) {
       int scale = 16 - k;  // |x| × 10^scale should lie in [10^15, 10^16)
-      mpz_set_ui(numerator_, mantissa);
+      setUnsigned64(numerator_, mantissa);
       mpz_set_ui(denominator_, 1);
       if (binary >= 0) mpz_mul_2exp(numerator_, numerator_, static_cast<mp_bitcnt_t>(binary));
       else mpz_mul_2exp(denominator_, denominator_, static_cast<mp_bitcnt_t>(-binary));
@@ -476,9 +506,9 @@ class ExactDecimal {
       if (scale >= 0) mpz_mul(numerator_, numerator_, scratch_);
       else mpz_mul(denominator_, denominator_, scratch_);
       mpz_fdiv_q(quotient_, numerator_, denominator_);
-      if (mpz_cmp_ui(quotient_, 1000000000000000) < 0) {
+      if (mpz_cmp(quotient_, smallest_) < 0) {
         --k;
-      } else if (mpz_cmp_ui(quotient_, 10000000000000000 - 1) > 0) {
+      } else if (mpz_cmp(quotient_, largest_) > 0) {
         ++k;
       } else {
         break;
@@ -489,7 +519,7 @@ class ExactDecimal {
     mpz_add(numerator_, numerator_, denominator_);
     mpz_mul_2exp(denominator_, denominator_, 1);
     mpz_fdiv_q(quotient_, numerator_, denominator_);
-    digits = mpz_get_ui(quotient_);
+    digits = unsigned64Of(quotient_);
     if (digits == 10000000000000000) {
       digits = 1000000000000000;
       ++k;
@@ -498,6 +528,7 @@ class ExactDecimal {
 
  private:
   mpz_t numerator_, denominator_, quotient_, scratch_;
+  mpz_t smallest_, largest_;  // 10^15 and 10^16 - 1
 };
 
 class DecimalDigitsProperty : public EachEngine {};
@@ -521,13 +552,14 @@ TEST_P(DecimalDigitsProperty, SixteenDigitsWithinOneUnitOfExactHalfUp) {
       int exactK;
       exact.round16(x, exactDigits, exactK);
       // Difference in units of the 16th digit of the smaller exponent.
-      Signed128 difference;
+      // Both digit counts are below 10^16, so the differences fit 64 bits.
+      int64_t difference;
       if (ours.k == exactK) {
-        difference = static_cast<Signed128>(digits) - exactDigits;
+        difference = static_cast<int64_t>(digits) - static_cast<int64_t>(exactDigits);
       } else if (ours.k == exactK + 1) {
-        difference = static_cast<Signed128>(digits) * 10 - exactDigits;
+        difference = static_cast<int64_t>(digits) * 10 - static_cast<int64_t>(exactDigits);
       } else if (ours.k + 1 == exactK) {
-        difference = static_cast<Signed128>(digits) - static_cast<Signed128>(exactDigits) * 10;
+        difference = static_cast<int64_t>(digits) - static_cast<int64_t>(exactDigits) * 10;
       } else {
         difference = 100;
       }

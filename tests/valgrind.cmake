@@ -1,8 +1,9 @@
 # One whole-program run under valgrind's memory checker: a rejected entry, a
 # retry and a count that wraps, with both streams redirected. Any memory error
 # or leak fails the test (exit code 99); without valgrind it is skipped. A
-# build with the sanitizers has its own memory checks and cannot run under it.
-if(RANGSUM_SANITIZE)
+# build with the sanitizers has its own memory checks and cannot run under it;
+# nor can a program built for another machine.
+if(RANGSUM_SANITIZE OR CMAKE_CROSSCOMPILING)
   return()
 endif()
 add_test(NAME Valgrind.WholeProgramRunHasNoMemoryError

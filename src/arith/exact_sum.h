@@ -3,7 +3,7 @@
 // roundings, so both engines would store that very Double.
 #pragma once
 
-#include <cfloat>
+#include "common/target.h"
 
 namespace rangsum {
 
@@ -24,10 +24,11 @@ namespace rangsum {
 // always goes to the engine.
 //
 // This needs Double arithmetic done in Double registers with rounding to
-// nearest (FLT_EVAL_METHOD 0, the processor's default setting, which this
-// program never changes); elsewhere every sum goes to the engine.
+// nearest (RANGSUM_HAVE_DOUBLE_EVALUATION, with the processor's default
+// rounding, which this program never changes); elsewhere every sum goes to
+// the engine.
 inline bool exactSum(double a, double b, double& sum) {
-#if FLT_EVAL_METHOD == 0
+#if RANGSUM_HAVE_DOUBLE_EVALUATION
   const double s = a + b;
   const double bv = s - a;
   const double err = (a - (s - bv)) + (b - bv);

@@ -78,11 +78,12 @@ inline ArithmeticEngine activeEngine = hardwareArithmeticAvailable() ? Arithmeti
 
 #if RANGSUM_HAVE_X87_UNIT
 // The register image: the 80 bits, then zero padding up to the size of a
-// long double. It is built as one 16-byte vector, so that the unit's 10-byte
-// load meets a single store of the whole image (two partial stores would
-// stall the load), and taken apart by loads within the unit's 10-byte store.
+// long double (16 bytes, or 12 on 32-bit x86). It is built as one 16-byte
+// vector, so that the unit's 10-byte load meets a single store of the whole
+// image (two partial stores would stall the load), and taken apart by loads
+// within the unit's 10-byte store.
 typedef uint64_t RegisterImage __attribute__((vector_size(16)));
-static_assert(sizeof(RegisterImage) == sizeof(long double));
+static_assert(sizeof(long double) >= 10 && sizeof(long double) <= sizeof(RegisterImage));
 
 inline long double toRegister(Extended value) {
   const RegisterImage image = {value.significand, value.signExponent};

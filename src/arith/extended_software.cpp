@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/target.h"
+
 namespace rangsum::software {
 namespace {
 
@@ -33,7 +35,7 @@ double doubleFromBits(uint64_t bits) {
 bool roundsUp(uint64_t kept, uint64_t rest) { return rest > kTopBit || (rest == kTopBit && (kept & 1) != 0); }
 
 WideProduct wideProduct(uint64_t a, uint64_t b) {
-#if defined(__SIZEOF_INT128__)
+#if RANGSUM_HAVE_INT128
   __extension__ using Wide = unsigned __int128;
   const Wide product = static_cast<Wide>(a) * b;
   return {static_cast<uint64_t>(product >> 64), static_cast<uint64_t>(product)};

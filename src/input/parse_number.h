@@ -8,7 +8,9 @@
 
 namespace rangsum {
 
-struct ParsedNumber {
+// Aligned to 8 also where a Double inside a structure is aligned to 4 (32-bit
+// x86), so that it is the two 64-bit words the parser puts it together from.
+struct alignas(8) ParsedNumber {
   union {
     int16_t integer;
     float single;

@@ -9,12 +9,12 @@
 #include "arith/extended.h"
 #include "output/number_format.h"
 #include "arith/power_of_ten.h"
+#include "arith/extended_software.h"
+#include "common/target.h"
 #include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {
-
-__extension__ typedef unsigned __int128 Unsigned128;
 
 // 1 - 922·2^-64: a scaled value at or above it would reach 1 once the
 // rounding addend is added, so it belongs to the next decimal exponent.
@@ -40,6 +40,26 @@ SpecialValue classifySpecial(uint64_t bits) {
   if ((bits & ~(kSignBit | kExponentMask)) == 0) return SpecialValue::Infinity;
   if (bits == kIndefinitePattern) return SpecialValue::Indefinite;
   return (bits & kQuietBit) ? SpecialValue::QuietNan : SpecialValue::SignalingNan;
+}
+
+// floor((significand × 2^shift + roundingAddend) × 10^16 / 2^72) for a shift
+// of 5 to 8: the fraction has at most 72 bits and the product fewer than 126.
+uint64_t sixteenDigits(uint64_t significand, int shift) {
+#if RANGSUM_HAVE_INT128
+  __extension__ using Wide = unsigned __int128;
+  const Wide fraction = (static_cast<Wide>(significand) << shift) + kRoundingAddend;
+  return static_cast<uint64_t>((fraction * kTenToSixteen) >> 72);
+#else
+  // The fraction as high × 2^64 + low (high below 2^8). high × 10^16 plus
+  // the upper word of low × 10^16 stays below 2^63; the lower word of that
+  // product only falls below the 2^72 cut.
+  uint64_t low = significand << shift;
+  uint64_t high = significand >> (64 - shift);
+  low += kRoundingAddend;
+  if (low < kRoundingAddend) ++high;
+  const software::WideProduct lowProduct = software::multiplyHalves(low, kTenToSixteen);
+  return (high * kTenToSixteen + lowProduct.high) >> 8;
+#endif
 }
 
 }  // namespace
@@ -107,8 +127,7 @@ DecimalExpansion expandDecimal(double x) {
   // multiplications of the 72-bit fraction by ten would give one by one;
   // one 128-bit product (below 2^126) yields them all at once.
   int shift = v.biasedExponent() - kExtendedBias + 9;
-  Unsigned128 fraction = (static_cast<Unsigned128>(v.significand) << shift) + kRoundingAddend;
-  result.digits = static_cast<uint64_t>((fraction * kTenToSixteen) >> 72);
+  result.digits = sixteenDigits(v.significand, shift);
   result.k = static_cast<int16_t>(k);
   return result;
 }

@@ -190,12 +190,10 @@ void installSignals() {
 
 // Does the descriptor refer to the controlling terminal? Opened as /dev/tty,
 // the terminal's own descriptor names no device to compare with; a
-// descriptor is the controlling terminal when the terminal it refers to
-// belongs to this process's session.
+// descriptor is the controlling terminal when it has a foreground process
+// group for this process (tcgetpgrp fails on any other terminal).
 bool refersToControllingTerminal(int descriptor) {
-  if (::isatty(descriptor) != 1) return false;
-  pid_t session = 0;
-  return ::ioctl(descriptor, TIOCGSID, &session) == 0 && session == ::getsid(0);
+  return ::isatty(descriptor) == 1 && ::tcgetpgrp(descriptor) != -1;
 }
 
 termios rawSettings(bool entry) {
@@ -343,7 +341,11 @@ int64_t milliseconds() {
 
 int64_t coarseMilliseconds() {
   timespec now{};
+#ifdef CLOCK_MONOTONIC_COARSE
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_MONOTONIC, &now);  // where there is no cheaper clock
+#endif
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 

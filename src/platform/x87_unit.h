@@ -7,17 +7,9 @@
 // register and once more where it stores a narrower type.
 #pragma once
 
-#include <cfloat>
 #include <cstdint>
 
-// RANGSUM_NO_X87_UNIT builds the software engine alone, as on a target
-// without the unit.
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(RANGSUM_NO_X87_UNIT)
-#define RANGSUM_HAVE_X87_UNIT 1
-#else
-#define RANGSUM_HAVE_X87_UNIT 0
-#endif
+#include "common/target.h"  // RANGSUM_HAVE_X87_UNIT: is there a unit on this target
 
 #if RANGSUM_HAVE_X87_UNIT
 
