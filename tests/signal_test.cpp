@@ -279,9 +279,10 @@ TEST_F(AtTheTerminal, ShellTextBeginsARowOnEveryWayOut) {
       {"a break with standard output redirected", true, "42", "C-c", 0, 0, "42"},
       {"the total", false, "1\r3\r", nullptr, 0, 0, "TOPLAM   : 6"},
   };
-  // What the shell writes after the program: its report of the signal, then
-  // the script's mark.
-  const std::vector<std::string> shellTexts = {"Terminated", "Hangup", "Quit", "MARK"};
+  // What is written after the program: the shell's report of the signal,
+  // then the script's mark; under an emulator, the emulator's own report of
+  // the signal comes first.
+  const std::vector<std::string> shellTexts = {"qemu: ", "Terminated", "Hangup", "Quit", "MARK"};
   auto shellText = [&](const std::string& row) {
     for (const std::string& text : shellTexts)
       if (row.find(text) != std::string::npos) return row.rfind(text, 0) == 0 ? 1 : 2;  // 1 begins the row, 2 glued
