@@ -259,6 +259,24 @@ void sendStreamItemOnNewLine(char* area, uint16_t length) {
   console.streamColumn = static_cast<uint8_t>(1 + length);
 }
 
+void writeBrokenLines(const char* text, size_t length) {
+  firstScreenOperation();
+  for (;;) {
+    const char* lineBreak = static_cast<const char*>(std::memchr(text, '\r', length));
+    const size_t run = lineBreak != nullptr ? static_cast<size_t>(lineBreak - text) : length;
+    if (run > 0) {
+      display->putRun(console.cursorRow, console.cursorColumn, reinterpret_cast<const uint8_t*>(text),
+                      static_cast<uint16_t>(run), console.textAttribute);
+      console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + run);
+    }
+    if (lineBreak == nullptr) break;
+    screenNewLine();
+    text = lineBreak + 2;
+    length -= run + 2;
+  }
+  placeHiddenCursor();
+}
+
 void writeSpaces(int16_t n) {
   while (n > 0) {
     uint16_t chunk = static_cast<uint16_t>(std::min<int>(n, sizeof kBlanks));
