@@ -10,6 +10,7 @@
 #include "platform/system_platform.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,6 +34,49 @@ constexpr int kCursorReportTimeoutMs = 300;
 // Frame pacing during continuous output.
 constexpr int64_t kFrameIntervalMs = 16;
 constexpr uint32_t kCellsPerClockRead = 4096;
+
+// Standard input from a regular file is read a block at a time; every other
+// kind (pipe, terminal, device) byte by byte, so that a reader after this
+// one finds every byte not taken. For the file the same holds through the
+// offset: giveBack() puts it just behind the last byte taken, and is called
+// at the end of every entry and at exit.
+class StdinBlocks {
+ public:
+  // Whether standard input is a regular file (asked once).
+  bool regular() {
+    if (kind_ == Kind::Unknown) {
+      struct stat status;
+      kind_ = ::fstat(0, &status) == 0 && S_ISREG(status.st_mode) ? Kind::Regular : Kind::Other;
+    }
+    return kind_ == Kind::Regular;
+  }
+  // A byte of the block already read, or -1 when none is left.
+  int buffered() { return taken_ < filled_ ? block_[taken_++] : -1; }
+  // The next byte, read with the next block, or -1 at the end of the file
+  // (or a failed read).
+  int next() {
+    if (taken_ == filled_) {
+      giveBack();
+      ssize_t got;
+      do got = ::read(0, block_, sizeof block_);
+      while (got < 0 && errno == EINTR);
+      if (got <= 0) return -1;
+      filled_ = static_cast<size_t>(got);
+    }
+    return block_[taken_++];
+  }
+  void giveBack() {
+    if (filled_ > taken_) ::lseek(0, -static_cast<off_t>(filled_ - taken_), SEEK_CUR);
+    filled_ = taken_ = 0;
+  }
+
+ private:
+  enum class Kind : uint8_t { Unknown, Regular, Other };
+  Kind kind_ = Kind::Unknown;
+  size_t filled_ = 0;
+  size_t taken_ = 0;
+  uint8_t block_[1 << 16];
+};
 
 class SystemPlatform final : public Platform {
  public:
@@ -127,7 +171,10 @@ class SystemPlatform final : public Platform {
     decoder_.clear();
   }
   void beginLineEntry() override { terminal::setLineEntry(true); }
-  void endLineEntry() override { terminal::setLineEntry(false); }
+  void endLineEntry() override {
+    stdin_.giveBack();
+    terminal::setLineEntry(false);
+  }
   void pause(unsigned milliseconds) override {
     flushStdout();
     frame();
@@ -138,8 +185,15 @@ class SystemPlatform final : public Platform {
 
   // --- Standard streams -----------------------------------------------------
   int readStdinByte() override {
+    // A byte of a block already read is there without a wait: the output
+    // and the screen need not be brought up to date for it.
+    if (stdin_.regular()) {
+      const int byte = stdin_.buffered();
+      if (byte >= 0) return byte;
+    }
     flushStdout();
     frame();
+    if (stdin_.regular()) return stdin_.next();
     uint8_t byte;
     for (;;) {
       const ssize_t got = ::read(0, &byte, 1);
@@ -155,6 +209,7 @@ class SystemPlatform final : public Platform {
   // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   [[noreturn]] void exitProcess(int code) override {
+    stdin_.giveBack();
     flushStdout();
     if (terminal_ && !gone_) {
       checkResize();
@@ -276,6 +331,7 @@ class SystemPlatform final : public Platform {
   uint32_t nextClockRead_ = kCellsPerClockRead;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
+  StdinBlocks stdin_;
 };
 
 }  // namespace
