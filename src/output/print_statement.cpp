@@ -104,8 +104,6 @@ void printItem(CountedString text, PrintSeparator separator) { writeItem(text.te
 //    what the per-item modular counting gives. On the screen the column is
 //    1 to W + 1; W + 1 (the pending position) makes the first item break,
 //    and a break from there is one new line, as newLine() makes it.
-// 4. The counting text of the last single item (detail::lastCounted) is
-//    forgotten: the next value printed singly is converted afresh.
 namespace {
 
 // Room for one decade: ten items of at most 17 bytes, each with a line break
@@ -163,7 +161,6 @@ int writeCountingItems(uint64_t value, uint64_t last, int used, int width, int r
 }  // namespace
 
 void printCountingRun(uint64_t first, uint64_t last) {
-  detail::lastCounted = CountingText{};
   const int width = console.screenWidth;
   if (console.stdoutRedirected) {
     int used = console.streamColumn - 1;
