@@ -25,6 +25,7 @@
 #include "frame/frame.h"
 #include "main/main_routine.h"
 #include "output/decimal_digits.h"
+#include "platform/terminal_renderer.h"
 #include "testing/memory_platform.h"
 #include "testing/number_items.h"
 
@@ -358,6 +359,49 @@ TEST(CountingRun, TheItemsAreTheGeneralDigitPathsTexts) {
       const int length = writeExpansionText(expandDecimal(static_cast<double>(value)), ValueType::Double, text);
       EXPECT_EQ(run.stream, std::string(text, static_cast<size_t>(length)) + " ") << value;
     }
+  }
+}
+
+// --- Scrolls of many lines at once -------------------------------------------
+
+// The page and the terminal frame after scrollUpLines(count) are those of
+// count single scrolls, for blocks of one row, a few rows and the whole
+// print area, and counts below, at and above the block's height.
+TEST(ScrollLines, OneStepIsThatManySingleScrolls) {
+  auto fill = [](TerminalRenderer& renderer) {
+    for (uint8_t row = 1; row <= 25; ++row) {
+      const std::string text = "row " + std::to_string(row) + std::string(70, static_cast<char>('a' + row % 26));
+      renderer.putRun(row, 1, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()), 7);
+    }
+  };
+  const struct {
+    uint8_t top, bottom;
+    uint16_t count;
+  } cases[] = {{1, 24, 1}, {1, 24, 5}, {1, 24, 23}, {1, 24, 24}, {1, 24, 25}, {1, 24, 1000},
+               {3, 9, 6},  {3, 9, 7},  {3, 9, 40},  {12, 12, 2}, {1, 25, 3}};
+  for (const auto& c : cases) {
+    auto single = std::make_unique<TerminalRenderer>();
+    auto once = std::make_unique<TerminalRenderer>();
+    for (TerminalRenderer* renderer : {single.get(), once.get()}) {
+      renderer->setUtf8(false);
+      renderer->setTerminalSize(80, 25, false);
+      renderer->setMode(80, 25, false);
+      fill(*renderer);
+      renderer->renderFrame();
+    }
+    for (uint16_t n = 0; n < c.count; ++n) single->scrollUp(c.top, c.bottom, 7);
+    once->scrollUpLines(c.top, c.bottom, 7, c.count);
+    const std::string what = std::to_string(c.top) + " to " + std::to_string(c.bottom) + " by " + std::to_string(c.count);
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(single->page().cell(row, column), once->page().cell(row, column)) << what << " row " << row;
+        ASSERT_EQ(single->page().touched(row, column), once->page().touched(row, column)) << what << " row " << row;
+      }
+    }
+    const size_t singleLength = single->renderFrame();
+    const std::string singleFrame(reinterpret_cast<const char*>(single->frameBytes()), singleLength);
+    const size_t onceLength = once->renderFrame();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(once->frameBytes()), onceLength), singleFrame) << what;
   }
 }
 

@@ -259,20 +259,35 @@ void sendStreamItemOnNewLine(char* area, uint16_t length) {
   console.streamColumn = static_cast<uint8_t>(1 + length);
 }
 
-void writeBrokenLines(const char* text, size_t length) {
+void writeBrokenLines(const char* text, size_t length, const uint16_t* breaks, size_t breakCount) {
   firstScreenOperation();
-  for (;;) {
-    const char* lineBreak = static_cast<const char*>(std::memchr(text, '\r', length));
-    const size_t run = lineBreak != nullptr ? static_cast<size_t>(lineBreak - text) : length;
-    if (run > 0) {
-      display->putRun(console.cursorRow, console.cursorColumn, reinterpret_cast<const uint8_t*>(text),
-                      static_cast<uint16_t>(run), console.textAttribute);
-      console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + run);
+  const size_t height = static_cast<size_t>(console.printAreaBottom - console.printAreaTop + 1);
+  size_t start = 0;  // of the current line
+  for (size_t n = 0;; ++n) {
+    // From the bottom of a print area of several rows, each line break
+    // scrolls. A line followed by `height` or more line breaks is scrolled
+    // out of the area before the text ends, so nothing of it is seen: such
+    // lines are passed over, and their line breaks become one scroll of
+    // that many lines. (Once at the bottom the output stays there.)
+    if (console.cursorRow == console.printAreaBottom && height > 1 && breakCount - n >= height) {
+      size_t skipped = breakCount - n - height + 1;
+      n += skipped;
+      start = breaks[n - 1] + 2u;
+      for (; skipped > 0; skipped -= std::min<size_t>(skipped, 0xFFFF)) {
+        display->scrollUpLines(console.printAreaTop, console.printAreaBottom, console.fillAttribute,
+                               static_cast<uint16_t>(std::min<size_t>(skipped, 0xFFFF)));
+      }
+      console.cursorColumn = 1;
     }
-    if (lineBreak == nullptr) break;
+    const size_t end = n < breakCount ? breaks[n] : length;
+    if (end > start) {
+      display->putRun(console.cursorRow, console.cursorColumn, reinterpret_cast<const uint8_t*>(text + start),
+                      static_cast<uint16_t>(end - start), console.textAttribute);
+      console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + (end - start));
+    }
+    if (n == breakCount) break;
     screenNewLine();
-    text = lineBreak + 2;
-    length -= run + 2;
+    start = end + 2;
   }
   placeHiddenCursor();
 }

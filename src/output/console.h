@@ -64,12 +64,12 @@ inline constexpr int kStreamBlockRoom = 4096;
 inline char* streamBlockArea();
 inline void keepStreamBlock(size_t length);
 // The screen's side of the same text: codes 32 and up, and CR LF as the
-// line breaks. Each line's text goes into its row as one run, each CR LF is
-// one new line. No line may run past the right edge: its text starts at
-// cursorColumn (at column 1 after a line break) and ends at screenWidth at
-// the latest. The screen then shows what writeText and newLine() of the
-// same pieces would give.
-void writeBrokenLines(const char* text, size_t length);
+// line breaks, the CR of the n-th at text[breaks[n]], breakCount of them.
+// No line may run past the right edge: its text starts at cursorColumn (at
+// column 1 after a line break) and ends at screenWidth at the latest. The
+// screen then shows what writeText of each line's text and newLine() for
+// each line break give.
+void writeBrokenLines(const char* text, size_t length, const uint16_t* breaks, size_t breakCount);
 void writeSpaces(int16_t n);
 void newLine();
 inline uint8_t outputColumn() {

@@ -103,17 +103,55 @@ void printItem(CountedString text, PrintSeparator separator) { writeItem(text.te
 //    happens inside the run, and streamColumn = used + 1 afterwards is
 //    what the per-item modular counting gives. On the screen the column is
 //    1 to W + 1; W + 1 (the pending position) makes the first item break,
-//    and a break from there is one new line, as newLine() makes it.
+//    and a break from there is one new line, as newLine() makes it. A line's
+//    text goes into its row in one piece, starting at the output column
+//    (writeBrokenLines): the cells writeText gives for the items one by one.
 namespace {
 
 // Room for one decade: ten items of at most 17 bytes, each with a line break
 // in front, and the 16-byte store of the last item's text.
 constexpr int kDecadeBytes = 10 * (17 + 2) + 16;
 
+// Where the items go: a block at a time, line breaks as CR LF. The stream
+// writes its text in place in standard output's buffer. The screen's text
+// collects in a block of many lines, with the places of its line breaks,
+// which the screen puts into the page whole rows at a time.
+struct StreamItems {
+  static constexpr int kRoom = kStreamBlockRoom;
+  char* block() { return streamBlockArea(); }
+  char* lineBreak(char* start, char* p) {
+    (void)start;
+    std::memcpy(p, "\r\n", 2);
+    return p + 2;
+  }
+  void done(char* start, char* end) { keepStreamBlock(static_cast<size_t>(end - start)); }
+};
+
+struct ScreenItems {
+  static constexpr int kRoom = 16384;
+  // Every line holds an item of 3 bytes at least, and its CR LF.
+  static constexpr int kMostBreaks = kRoom / 5 + 1;
+  char lines[kRoom];
+  uint16_t breaks[kMostBreaks];
+  size_t breakCount = 0;
+  char* block() { return lines; }
+  char* lineBreak(char* start, char* p) {
+    breaks[breakCount++] = static_cast<uint16_t>(p - start);
+    std::memcpy(p, "\r\n", 2);
+    return p + 2;
+  }
+  void done(char* start, char* end) {
+    writeBrokenLines(start, static_cast<size_t>(end - start), breaks, breakCount);
+    breakCount = 0;
+  }
+};
+
 // The items of the values 10q + from to 10q + to at p, with line breaks;
 // returns the end of what was written. Bytes from there up to 16 further
 // may have been written over too.
-inline char* writeDecade(char* p, int& used, int width, uint64_t q, unsigned from, unsigned to) {
+template <class Items>
+inline char* writeDecade(Items& items, char* start, char* p, int& used, int width, uint64_t q, unsigned from,
+                         unsigned to) {
   // " <q>" and room behind it for writeWholeDigits and the 16-byte store.
   char front[1 + 16 + 8 + 7];
   front[0] = ' ';
@@ -121,8 +159,7 @@ inline char* writeDecade(char* p, int& used, int width, uint64_t q, unsigned fro
   const int length = digits + 3;
   for (unsigned d = from; d <= to; ++d) {
     if (used + length > width) {
-      std::memcpy(p, "\r\n", 2);
-      p += 2;
+      p = items.lineBreak(start, p);
       used = 0;
     }
     std::memcpy(p, front, 16);
@@ -134,27 +171,27 @@ inline char* writeDecade(char* p, int& used, int width, uint64_t q, unsigned fro
   return p;
 }
 
-// Writes the items of the values from `value` on into blocks of `room`
-// bytes: block() gives the next block, done(end) takes what was written
-// into it. Stops after `last` and returns used.
-template <class Block, class Done>
-int writeCountingItems(uint64_t value, uint64_t last, int used, int width, int room, Block block, Done done) {
+// Writes the items of the values from `value` to `last` a block at a time
+// and returns used.
+template <class Items>
+int writeCountingItems(Items& items, uint64_t value, uint64_t last, int used, int width) {
   for (;;) {
-    char* const start = block();
+    char* const start = items.block();
     char* p = start;
-    char* const full = start + room - kDecadeBytes;
+    char* const full = start + Items::kRoom - kDecadeBytes;
     while (p <= full) {
       const uint64_t q = value / 10;
       const unsigned from = static_cast<unsigned>(value - q * 10);
-      const unsigned to = q == last / 10 ? static_cast<unsigned>(last - q * 10) : 9;
-      p = writeDecade(p, used, width, q, from, to);
-      if (q == last / 10) {
-        done(start, p);
+      const bool lastDecade = q == last / 10;
+      const unsigned to = lastDecade ? static_cast<unsigned>(last - q * 10) : 9;
+      p = writeDecade(items, start, p, used, width, q, from, to);
+      if (lastDecade) {
+        items.done(start, p);
         return used;
       }
       value = q * 10 + 10;
     }
-    done(start, p);
+    items.done(start, p);
   }
 }
 
@@ -163,19 +200,13 @@ int writeCountingItems(uint64_t value, uint64_t last, int used, int width, int r
 void printCountingRun(uint64_t first, uint64_t last) {
   const int width = console.screenWidth;
   if (console.stdoutRedirected) {
-    int used = console.streamColumn - 1;
-    used = writeCountingItems(
-        first, last, used, width, kStreamBlockRoom, [] { return streamBlockArea(); },
-        [](char* start, char* end) { keepStreamBlock(static_cast<size_t>(end - start)); });
+    StreamItems items;
+    const int used = writeCountingItems(items, first, last, console.streamColumn - 1, width);
     console.streamColumn = static_cast<uint8_t>(used + 1);
-    return;
+  } else {
+    ScreenItems items;
+    writeCountingItems(items, first, last, console.cursorColumn - 1, width);
   }
-  // On the screen the lines go through a block on the stack, whole rows at
-  // a time.
-  char block[4096];
-  writeCountingItems(
-      first, last, console.cursorColumn - 1, width, static_cast<int>(sizeof block), [&block] { return block; },
-      [](char* start, char* end) { writeBrokenLines(start, static_cast<size_t>(end - start)); });
 }
 
 }  // namespace rangsum

@@ -133,6 +133,10 @@ class SystemPlatform final : public Platform {
     renderer_.scrollUp(top, bottom, fillAttribute);
     paceFrames();
   }
+  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) override {
+    renderer_.scrollUpLines(top, bottom, fillAttribute, count);
+    paceFrames();
+  }
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
     renderer_.blankRect(top, left, bottom, right, attribute);
     paceFrames();
