@@ -1,5 +1,7 @@
 // Numeric text parsing against strtod and fast_float on the same texts:
-// short integers, 17-digit decimals and exponent forms.
+// short integers, 17-digit decimals and exponent forms. Each iteration parses
+// one text, the next of the set of 1024, so the time shown is per text.
+// Without fast_float its row says so instead of leaving it out.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -84,20 +86,23 @@ const TextSet& textSet(int which) {
 
 const char* const kSetNames[3] = {"short integers", "17-digit decimals", "exponent forms"};
 
+// The next text of the set, round and round (kTexts is a power of two).
+static_assert((kTexts & (kTexts - 1)) == 0);
+inline size_t following(size_t n) { return (n + 1) & (kTexts - 1); }
+
 void parseWith(benchmark::State& state, rangsum::ArithmeticEngine engine) {
   const TextSet& set = textSet(static_cast<int>(state.range(0)));
   state.SetLabel(kSetNames[state.range(0)]);
   const rangsum::ArithmeticEngine original = rangsum::selectedArithmeticEngine();
   rangsum::selectArithmeticEngine(engine);
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(set.bytes.data());
+  size_t n = 0;
   for (auto _ : state) {
-    for (size_t start : set.starts) {
-      rangsum::ParsedNumber parsed = rangsum::parseNumber(bytes + start, 0, rangsum::ValueType::Double);
-      benchmark::DoNotOptimize(parsed);
-    }
+    rangsum::ParsedNumber parsed = rangsum::parseNumber(bytes + set.starts[n], 0, rangsum::ValueType::Double);
+    benchmark::DoNotOptimize(parsed);
+    n = following(n);
   }
   rangsum::selectArithmeticEngine(original);
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.starts.size()));
 }
 
 void BM_parseNumber(benchmark::State& state) { parseWith(state, rangsum::ArithmeticEngine::Hardware); }
@@ -106,34 +111,39 @@ void BM_parseNumberSoftware(benchmark::State& state) { parseWith(state, rangsum:
 void BM_strtod(benchmark::State& state) {
   const TextSet& set = textSet(static_cast<int>(state.range(0)));
   state.SetLabel(kSetNames[state.range(0)]);
+  size_t n = 0;
   for (auto _ : state) {
-    for (size_t start : set.starts) {
-      char* end;
-      double value = std::strtod(set.bytes.data() + start, &end);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(end);
-    }
+    char* end;
+    double value = std::strtod(set.bytes.data() + set.starts[n], &end);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(end);
+    n = following(n);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.starts.size()));
 }
 
 #ifdef RANGSUM_HAVE_FAST_FLOAT
 void BM_fastFloat(benchmark::State& state) {
   const TextSet& set = textSet(static_cast<int>(state.range(0)));
   state.SetLabel(kSetNames[state.range(0)]);
+  size_t n = 0;
   for (auto _ : state) {
-    for (size_t n = 0; n < set.starts.size(); ++n) {
-      const char* first = set.bytes.data() + set.starts[n];
-      double value;
-      auto answer = fast_float::from_chars(first, first + set.lengths[n], value);
-      benchmark::DoNotOptimize(value);
-      benchmark::DoNotOptimize(answer);
-    }
+    const char* first = set.bytes.data() + set.starts[n];
+    double value;
+    auto answer = fast_float::from_chars(first, first + set.lengths[n], value);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(answer);
+    n = following(n);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set.starts.size()));
 }
-BENCHMARK(BM_fastFloat)->DenseRange(0, 2);
+#else
+void BM_fastFloat(benchmark::State& state) {
+  state.SetLabel(kSetNames[state.range(0)]);
+  state.SkipWithError("skipped: fast_float is not installed");
+  for (auto _ : state) {
+  }
+}
 #endif
+BENCHMARK(BM_fastFloat)->DenseRange(0, 2);
 
 BENCHMARK(BM_parseNumber)->DenseRange(0, 2);
 BENCHMARK(BM_parseNumberSoftware)->DenseRange(0, 2);

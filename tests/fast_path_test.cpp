@@ -1,12 +1,17 @@
 // The counting loop's quick paths against the general ones they stand in
 // for: exact sums against both engines' additions, the counted integer text
-// against writeDoubleText, and the redirected number items built in
-// standard output's buffer against the line-fit rule.
+// against writeDoubleText, the redirected number items built in standard
+// output's buffer against the line-fit rule, the counting run (a decade of
+// items at a time, on the stream and on the screen) against single items,
+// and the main routine's exact-integer stretch against the pass-by-pass
+// count.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +22,11 @@
 #include "arith/extended.h"
 #include "output/number_text.h"
 #include "output/print_statement.h"
+#include "frame/frame.h"
+#include "main/main_routine.h"
+#include "output/decimal_digits.h"
+#include "platform/terminal_renderer.h"
+#include "testing/memory_platform.h"
 #include "testing/number_items.h"
 
 namespace rangsum::testing {
@@ -246,6 +256,229 @@ TEST_F(RedirectedNumbers, SeparatorsAfterNumbersAndOtherOutputBetweenThem) {
   expected += " 7 \r\nx 8 " + std::string(10, ' ') + " 9 ";
   EXPECT_EQ(stream(), expected);
   EXPECT_EQ(console.streamColumn, 18);
+}
+
+// --- The counting run ---------------------------------------------------------
+
+// Where the console stands when a run begins, and what it shows afterwards.
+struct Start {
+  bool redirected;
+  uint8_t width;
+  uint8_t column;  // streamColumn, or cursorColumn on the screen (width + 1: pending)
+  uint8_t row;     // the screen row
+};
+
+struct Shown {
+  std::string stream;
+  std::vector<std::string> rows;
+  int row, column, streamColumn;
+};
+
+// The values first..last printed either by printCountingRun or one by one
+// through the general item path (formatNumber and the line-fit rule).
+Shown printValues(const Start& start, uint64_t first, uint64_t last, bool asRun) {
+  auto platform = std::make_unique<MemoryPlatform>();
+  platform->display.columns = start.width;
+  platform->page.reset(start.width, 25);
+  initConsole(*platform);
+  console.stdoutRedirected = start.redirected;
+  clearScreen();
+  if (start.redirected) {
+    console.streamColumn = start.column;
+  } else {
+    setScreenPosition(start.row, start.column);
+  }
+  if (asRun) {
+    printCountingRun(first, last);
+  } else {
+    for (uint64_t value = first; value <= last; ++value) {
+      const double number = static_cast<double>(value);
+      printItem(&number, ValueType::Double, PrintSeparator::Semicolon);
+    }
+  }
+  platform->flushStdout();
+  Shown shown{platform->stdoutBytes, {}, console.cursorRow, console.cursorColumn, console.streamColumn};
+  for (int row = 1; row <= 25; ++row) shown.rows.push_back(platform->row(row));
+  return shown;
+}
+
+std::string describe(const Start& start, uint64_t first, uint64_t last) {
+  return (start.redirected ? "stream" : "screen") + std::string(" width ") + std::to_string(start.width) +
+         " from column " + std::to_string(start.column) + ", values " + std::to_string(first) + " to " +
+         std::to_string(last);
+}
+
+void expectSameAsSingleItems(const Start& start, uint64_t first, uint64_t last) {
+  const Shown run = printValues(start, first, last, true);
+  const Shown single = printValues(start, first, last, false);
+  const std::string what = describe(start, first, last);
+  ASSERT_EQ(run.stream, single.stream) << what;
+  ASSERT_EQ(run.rows, single.rows) << what;
+  ASSERT_EQ(run.row, single.row) << what;
+  ASSERT_EQ(run.column, single.column) << what;
+  ASSERT_EQ(run.streamColumn, single.streamColumn) << what;
+}
+
+// Start positions at both widths: column 1, the line nearly full, the last
+// column, the pending position on the screen; on the stream also a column
+// past the width and the column 0 that the modulo-256 count reaches.
+std::vector<Start> startPositions() {
+  std::vector<Start> starts;
+  for (uint8_t width : {80, 40}) {
+    for (uint8_t column : {1, 2, static_cast<int>(width) - 4, static_cast<int>(width), static_cast<int>(width) + 1}) {
+      starts.push_back({false, width, column, 24});
+      starts.push_back({true, width, column, 1});
+    }
+    starts.push_back({true, width, 0, 1});
+    starts.push_back({true, width, 200, 1});
+    starts.push_back({false, width, 10, 3});
+  }
+  return starts;
+}
+
+TEST(CountingRun, EveryPowerOfTenAndTheLastValueAtEveryStart) {
+  std::vector<std::pair<uint64_t, uint64_t>> runs = {
+      {0, 0}, {0, 25}, {7, 7}, {13, 16}, {5, 9}, {1000000000000000 - 25, 1000000000000000 - 1}};
+  for (uint64_t power = 10; power < 1000000000000000; power *= 10) runs.push_back({power > 17 ? power - 17 : 0, power + 23});
+  for (const Start& start : startPositions()) {
+    for (const auto& [first, last] : runs) expectSameAsSingleItems(start, first, last);
+  }
+}
+
+TEST(CountingRun, LongRunsAcrossBlocksAndBufferFlushes) {
+  // Each run is several times standard output's buffer and the run's blocks,
+  // so that their ends meet items and line breaks at many offsets.
+  const std::pair<uint64_t, uint64_t> runs[] = {{0, 30000}, {99999000, 100004000}, {99999999990000, 100000000005000}};
+  for (const Start& start : {Start{true, 80, 1, 1}, Start{true, 40, 37, 1}, Start{false, 80, 1, 24},
+                             Start{false, 40, 41, 24}}) {
+    for (const auto& [first, last] : runs) expectSameAsSingleItems(start, first, last);
+  }
+}
+
+TEST(CountingRun, TheItemsAreTheGeneralDigitPathsTexts) {
+  // writeDoubleText's integer shortcut stands in for the 16-digit expansion
+  // in the single items above; at the run's boundaries the items must also
+  // be those of the expansion itself.
+  for (uint64_t power = 1; power < 1000000000000000; power *= 10) {
+    for (uint64_t value : {power - 1, power, power + 1, power * 9 + 9}) {
+      if (value >= kCountingRunLimit) continue;
+      const Shown run = printValues(Start{true, 80, 1, 1}, value, value, true);
+      char text[kNumberTextSize];
+      const int length = writeExpansionText(expandDecimal(static_cast<double>(value)), ValueType::Double, text);
+      EXPECT_EQ(run.stream, std::string(text, static_cast<size_t>(length)) + " ") << value;
+    }
+  }
+}
+
+// --- Scrolls of many lines at once -------------------------------------------
+
+// The page and the terminal frame after scrollUpLines(count) are those of
+// count single scrolls, for blocks of one row, a few rows and the whole
+// print area, and counts below, at and above the block's height.
+TEST(ScrollLines, OneStepIsThatManySingleScrolls) {
+  auto fill = [](TerminalRenderer& renderer) {
+    for (uint8_t row = 1; row <= 25; ++row) {
+      const std::string text = "row " + std::to_string(row) + std::string(70, static_cast<char>('a' + row % 26));
+      renderer.putRun(row, 1, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()), 7);
+    }
+  };
+  const struct {
+    uint8_t top, bottom;
+    uint16_t count;
+  } cases[] = {{1, 24, 1}, {1, 24, 5}, {1, 24, 23}, {1, 24, 24}, {1, 24, 25}, {1, 24, 1000},
+               {3, 9, 6},  {3, 9, 7},  {3, 9, 40},  {12, 12, 2}, {1, 25, 3}};
+  for (const auto& c : cases) {
+    auto single = std::make_unique<TerminalRenderer>();
+    auto once = std::make_unique<TerminalRenderer>();
+    for (TerminalRenderer* renderer : {single.get(), once.get()}) {
+      renderer->setUtf8(false);
+      renderer->setTerminalSize(80, 25, false);
+      renderer->setMode(80, 25, false);
+      fill(*renderer);
+      renderer->renderUpdate();
+    }
+    for (uint16_t n = 0; n < c.count; ++n) single->scrollUp(c.top, c.bottom, 7);
+    once->scrollUpLines(c.top, c.bottom, 7, c.count);
+    const std::string what = std::to_string(c.top) + " to " + std::to_string(c.bottom) + " by " + std::to_string(c.count);
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(single->page().cell(row, column), once->page().cell(row, column)) << what << " row " << row;
+        ASSERT_EQ(single->page().touched(row, column), once->page().touched(row, column)) << what << " row " << row;
+      }
+    }
+    const size_t singleLength = single->renderUpdate();
+    const std::string singleFrame(reinterpret_cast<const char*>(single->updateBytes()), singleLength);
+    const size_t onceLength = once->renderUpdate();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(once->updateBytes()), onceLength), singleFrame) << what;
+  }
+}
+
+// --- The main routine's exact-integer stretch ---------------------------------
+
+// The whole program's redirected output for two entries, and the output
+// that the count gives pass by pass: each value's general text, the
+// line-fit rule, and the total added with the engine in every pass.
+struct RoutineRun {
+  std::string output;
+  int exitCode;
+};
+
+RoutineRun runRoutine(const std::string& first, const std::string& second, uint8_t width) {
+  auto platform = std::make_unique<MemoryPlatform>();
+  platform->display.columns = width;
+  platform->page.reset(width, 25);
+  platform->stdinIsConsole = false;
+  platform->stdoutIsConsole = false;
+  platform->stdinBytes = first + "\r" + second + "\r";
+  int code = -1;
+  try {
+    programStart(*platform, mainRoutine);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  return {platform->stdoutBytes, code};
+}
+
+std::string passByPass(const std::string& first, const std::string& second, double from, double to, int width) {
+  std::vector<std::string> items;
+  double total = 0, counter = from;
+  selectArithmeticEngine(ArithmeticEngine::Hardware);
+  while (counter <= to) {
+    EXPECT_TRUE(addDoubles(total, counter, total));
+    items.push_back(generalText(counter) + " ");
+    EXPECT_TRUE(addDoubles(counter, 1.0, counter));
+  }
+  items.push_back(" ");
+  return "BIRINCI SAYIYI GIRIN     : " + first + "\r\nIKINCI SAYIYI GIRIN      : " + second + "\r\n" +
+         fittedStream(items, width) + "\r\nTOPLAM   :" + generalText(total) + " \r\n";
+}
+
+TEST(CountingStretch, TheProgramPrintsWhatThePassesGive) {
+  const struct {
+    const char* first;
+    const char* second;
+    double from, to;
+    const char* what;
+  } cases[] = {
+      {"1", "3", 1, 3, "a short count"},
+      {"0", "2000", 0, 2000, "from zero, lines at both widths"},
+      {"-0", "12", 0, 12, "from negative zero"},
+      {"-30", "40", -30, 40, "negative values first, then a stretch from a negative total"},
+      {"0.5", "30", 0.5, 30, "fractions only"},
+      {"1", "100.5", 1, 100.5, "a fractional limit"},
+      {"99999990", "100000010", 99999990, 100000010, "through 10^8"},
+      {"100000000000000", "100000000000200", 1e14, 100000000000200.0, "the total passes 2^53 after 90 passes"},
+      {"90071992547409", "90071992547600", 90071992547409.0, 90071992547600.0, "the total passes 2^53 after 100 passes"},
+      {"999999999999990", "1000000000000005", 999999999999990.0, 1000000000000005.0, "the counter passes 10^15"},
+      {"9007199254740000", "9007199254740050", 9007199254740000.0, 9007199254740050.0, "beyond 10^15"},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t width : {80, 40}) {
+      const RoutineRun run = runRoutine(c.first, c.second, width);
+      EXPECT_EQ(run.exitCode, 0) << c.what;
+      ASSERT_EQ(run.output, passByPass(c.first, c.second, c.from, c.to, width)) << c.what << ", width " << int{width};
+    }
+  }
 }
 
 }  // namespace

@@ -259,6 +259,39 @@ void sendStreamItemOnNewLine(char* area, uint16_t length) {
   console.streamColumn = static_cast<uint8_t>(1 + length);
 }
 
+void writeBrokenLines(const char* text, size_t length, const uint16_t* breaks, size_t breakCount) {
+  firstScreenOperation();
+  const size_t height = static_cast<size_t>(console.printAreaBottom - console.printAreaTop + 1);
+  size_t start = 0;  // of the current line
+  for (size_t n = 0;; ++n) {
+    // From the bottom of a print area of several rows, each line break
+    // scrolls. A line followed by `height` or more line breaks is scrolled
+    // out of the area before the text ends, so nothing of it is seen: such
+    // lines are passed over, and their line breaks become one scroll of
+    // that many lines. (Once at the bottom the output stays there.)
+    if (console.cursorRow == console.printAreaBottom && height > 1 && breakCount - n >= height) {
+      size_t skipped = breakCount - n - height + 1;
+      n += skipped;
+      start = breaks[n - 1] + 2u;
+      for (; skipped > 0; skipped -= std::min<size_t>(skipped, 0xFFFF)) {
+        display->scrollUpLines(console.printAreaTop, console.printAreaBottom, kTextAttribute,
+                               static_cast<uint16_t>(std::min<size_t>(skipped, 0xFFFF)));
+      }
+      console.cursorColumn = 1;
+    }
+    const size_t end = n < breakCount ? breaks[n] : length;
+    if (end > start) {
+      display->putRun(console.cursorRow, console.cursorColumn, reinterpret_cast<const uint8_t*>(text + start),
+                      static_cast<uint16_t>(end - start), kTextAttribute);
+      console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + (end - start));
+    }
+    if (n == breakCount) break;
+    screenNewLine();
+    start = end + 2;
+  }
+  placeHiddenCursor();
+}
+
 void writeSpaces(int16_t n) {
   while (n > 0) {
     uint16_t chunk = static_cast<uint16_t>(std::min<int>(n, sizeof kBlanks));

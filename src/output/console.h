@@ -66,6 +66,22 @@ inline char* streamItemArea();
 inline void sendStreamItem(char* area, uint16_t length, bool breakFirst);
 // The same with breakFirst: the line break in front.
 void sendStreamItemOnNewLine(char* area, uint16_t length);
+// A longer text of codes 32 and up and CR LF line breaks built in place in
+// standard output's buffer: streamBlockArea() gives room for
+// kStreamBlockRoom bytes, keepStreamBlock(length) sends the first length
+// bytes written there. The caller sets streamColumn by the stream's rule
+// (each CR LF back to 1, every other byte one on); nothing else is written
+// to standard output in between.
+inline constexpr int kStreamBlockRoom = 4096;
+inline char* streamBlockArea();
+inline void keepStreamBlock(size_t length);
+// The screen's side of the same text: codes 32 and up, and CR LF as the
+// line breaks, the CR of the n-th at text[breaks[n]], breakCount of them.
+// No line may run past the right edge: its text starts at cursorColumn (at
+// column 1 after a line break) and ends at screenWidth at the latest. The
+// screen then shows what writeText of each line's text and newLine() for
+// each line break give.
+void writeBrokenLines(const char* text, size_t length, const uint16_t* breaks, size_t breakCount);
 void writeSpaces(int16_t n);
 void newLine();
 inline uint8_t outputColumn() {
@@ -99,6 +115,12 @@ inline Platform& platform() { return *detail::platformInUse; }
 inline char* streamItemArea() {
   return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamItemRoom));
 }
+
+inline char* streamBlockArea() {
+  return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamBlockRoom));
+}
+
+inline void keepStreamBlock(size_t length) { detail::platformInUse->keepStdout(length); }
 
 // area: what streamItemArea gave, with nothing written to standard output
 // since.

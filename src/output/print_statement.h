@@ -15,6 +15,16 @@ void printItem(const void* value, ValueType type, PrintSeparator separator);
 inline void printItem(double value, PrintSeparator separator);
 void printItem(CountedString text, PrintSeparator separator);
 
+// The integers below this bound print as their sign position and digits
+// (writeWholeDoubleText), so a run of them can be printed without a
+// conversion per value.
+inline constexpr uint64_t kCountingRunLimit = 1000000000000000;  // 10^15
+
+// Prints the values first, first + 1, ..., last, each exactly as
+// printItem(double(value), Semicolon) would print it, with every line break
+// where the line-fit rule puts it. 0 <= first <= last < kCountingRunLimit.
+void printCountingRun(uint64_t first, uint64_t last);
+
 namespace detail {
 // The parts of printItem(double) away from the counting path.
 void printNumberOnScreen(double value, PrintSeparator separator);

@@ -70,6 +70,10 @@ class Platform {
   // Rows top+1..bottom move up one row over the full width; row bottom is
   // blanked with fillAttribute. top == bottom blanks that row.
   virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) = 0;
+  // scrollUp `count` times; a platform may do it in one step.
+  virtual void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) scrollUp(top, bottom, fillAttribute);
+  }
   // Blanks the rectangle of cells with the attribute.
   virtual void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
                          uint8_t attribute) = 0;

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/plain_output.h"
+#include "platform/stdin_blocks.h"
 #include "platform/stdout_delivery.h"
 #include "platform/system_calls.h"
 #include "platform/terminal_glyphs.h"
@@ -99,6 +100,10 @@ class SystemPlatform final : public Platform {
     renderer_.scrollUp(top, bottom, fillAttribute);
     paceUpdates();
   }
+  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) override {
+    renderer_.scrollUpLines(top, bottom, fillAttribute, count);
+    paceUpdates();
+  }
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
     renderer_.blankRect(top, left, bottom, right, attribute);
     paceUpdates();
@@ -126,7 +131,10 @@ class SystemPlatform final : public Platform {
     if (terminal_) keyboard_.flush();
   }
   void beginLineEntry() override { terminal::setLineEntry(true); }
-  void endLineEntry() override { terminal::setLineEntry(false); }
+  void endLineEntry() override {
+    stdin_.giveBack();
+    terminal::setLineEntry(false);
+  }
   void pause(unsigned milliseconds) override {
     flushStdout();
     present();
@@ -135,8 +143,15 @@ class SystemPlatform final : public Platform {
 
   // --- Standard streams -----------------------------------------------------
   int readStdinByte() override {
+    // A byte of a block already read is there without a wait: the output
+    // and the screen need not be brought up to date for it.
+    if (stdin_.regular()) {
+      const int byte = stdin_.buffered();
+      if (byte >= 0) return byte;
+    }
     flushStdout();
     present();
+    if (stdin_.regular()) return stdin_.next();
     uint8_t byte;
     for (;;) {
       const ssize_t got = sys::read(0, &byte, 1);
@@ -157,6 +172,7 @@ class SystemPlatform final : public Platform {
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
   [[noreturn]] void exitProcess(int code) override {
+    stdin_.giveBack();
     flushStdout();
     if (terminal_ && !keyboard_.gone()) {
       checkResize();
@@ -244,6 +260,7 @@ class SystemPlatform final : public Platform {
   TerminalKeyboard keyboard_;
   UpdatePacer pacer_;
   StdoutDelivery delivery_;
+  StdinBlocks stdin_;
 };
 
 }  // namespace

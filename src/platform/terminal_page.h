@@ -32,7 +32,11 @@ class TerminalPage {
 
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
-  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute);
+  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) { scrollUpLines(top, bottom, fillAttribute, 1); }
+  // scrollUp `count` times, in one step: the rows move up by count (all of
+  // them out for a count of the block's height or more), the freed rows at
+  // the bottom are blank.
+  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count);
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
 
   uint8_t cursorRow = 1;
@@ -47,6 +51,9 @@ class TerminalPage {
   uint8_t rowOf_[kMaxPageRows];  // page row - 1 -> row of cells_
   Cell cells_[kMaxPageRows][kMaxPageColumns];
   bool wholeRowTouched_[kMaxPageRows];
+  // The block of the last scroll (0, 0: none since the reset), whose rows of
+  // cells_ are all marked in wholeRowTouched_.
+  uint8_t scrolledTop_ = 0, scrolledBottom_ = 0;
   uint8_t touched_[kMaxPageRows][kMaxPageColumns];
 };
 

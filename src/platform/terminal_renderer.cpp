@@ -105,15 +105,18 @@ void TerminalRenderer::putRun(uint8_t row, uint8_t column, const uint8_t* text, 
   count(length);
 }
 
-void TerminalRenderer::scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) {
-  page_.scrollUp(top, bottom, fillAttribute);
+void TerminalRenderer::scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t lines) {
+  if (lines == 0) return;
+  page_.scrollUpLines(top, bottom, fillAttribute, lines);
   if (top < 1 || bottom > page_.rows() || top > bottom) return;
-  count(page_.columns());
+  // The cells that change: the block's, or a row per line.
+  count(page_.columns() * std::min<int>(lines, bottom - top + 1));
   if (scrollsLost_) return;
+  // A count that saturates still clears the block, as any count >= its height.
   if (scrollCount_ > 0 && scrolls_[scrollCount_ - 1].top == top && scrolls_[scrollCount_ - 1].bottom == bottom) {
-    if (scrolls_[scrollCount_ - 1].count < 0xFFFF) ++scrolls_[scrollCount_ - 1].count;
+    scrolls_[scrollCount_ - 1].count = static_cast<uint16_t>(std::min(0xFFFF, scrolls_[scrollCount_ - 1].count + lines));
   } else if (scrollCount_ < kMaxScrolls) {
-    scrolls_[scrollCount_++] = Scroll{top, bottom, 1};
+    scrolls_[scrollCount_++] = Scroll{top, bottom, lines};
   } else {
     scrollsLost_ = true;  // too mixed to replay: the update redraws instead
   }

@@ -44,7 +44,9 @@ class TerminalRenderer {
   void ringBell() { bellPending_ = true; }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
-  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute);
+  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) { scrollUpLines(top, bottom, fillAttribute, 1); }
+  // scrollUp `count` times, in one step.
+  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count);
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
   void placeCursor(uint8_t row, uint8_t column);
   void setCursorShape(uint8_t start, uint8_t end);
