@@ -256,6 +256,50 @@ TEST(TerminalPty, SizeDecidesTheGeometry) {
   }
 }
 
+// A scroll of many lines blanks the print area, and the rows that fill it
+// again follow at once: no update may show the area blank in between, even
+// when one is due. The marks are written straight to the terminal between
+// the platform's calls, so the bytes between two marks are the updates the
+// calls in between sent.
+TEST(TerminalPty, NoUpdateShowsABlockBlankedByAScrollOfManyLines) {
+  PseudoTerminal tty(80, 25);
+  const int status = tty.run(
+      [](Platform& platform) {
+        platform.queryDisplay();
+        const auto mark = [](const char* text) {
+          ssize_t ignored = ::write(1, text, std::strlen(text));
+          (void)ignored;
+        };
+        uint8_t row[80];
+        std::memset(row, '7', sizeof row);
+        platform.pause(0);  // an update now: the pacing starts afresh
+        mark("<M0>");
+        // 3040 cells, fewer than the pacer's clock read needs.
+        for (int i = 0; i < 38; ++i) platform.putRun(static_cast<uint8_t>(1 + i % 24), 1, row, 80, 7);
+        pauseMs(40);  // an update is due from now on
+        platform.scrollUpLines(1, 24, 7, 500);
+        for (int r = 0; r < 22; ++r) {
+          platform.putRun(24, 1, row, 80, 7);
+          platform.scrollUp(1, 24, 7);
+        }
+        platform.putRun(24, 1, row, 80, 7);
+        mark("<M1>");
+        platform.scrollUp(1, 24, 7);  // rows 1-23 written: the update may come
+        mark("<M2>");
+        platform.exitProcess(0);
+        return 99;
+      },
+      [&] { tty.readUntil("\x1b[0 q"); });
+  EXPECT_EQ(status, 0);
+  const std::string sent = tty.readUntil("<M2>");
+  const size_t m0 = sent.find("<M0>"), m1 = sent.find("<M1>"), m2 = sent.find("<M2>");
+  ASSERT_NE(m2, std::string::npos) << ::testing::PrintToString(sent);
+  ASSERT_LT(m0, m1);
+  EXPECT_EQ(m1, m0 + 4) << "an update while the block was being filled: "
+                        << ::testing::PrintToString(sent.substr(m0, m1 - m0));
+  EXPECT_GT(m2, m1 + 4) << "no update once the block was filled";
+}
+
 TEST(TerminalPty, SignalKeysOutsideAndInsideAnEntry) {
   PseudoTerminal tty(80, 25);
   const int status = tty.run(

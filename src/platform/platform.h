@@ -70,7 +70,9 @@ class Platform {
   // Rows top+1..bottom move up one row over the full width; row bottom is
   // blanked with fillAttribute. top == bottom blanks that row.
   virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) = 0;
-  // scrollUp `count` times; a platform may do it in one step.
+  // scrollUp `count` times; a platform may do it in one step. The caller
+  // writes the rows above the bottom row again at once (bottom - top rows),
+  // and a terminal shows no update of the block before they are written.
   virtual void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) scrollUp(top, bottom, fillAttribute);
   }

@@ -89,24 +89,26 @@ class SystemPlatform final : public Platform {
   bool restoreDisplayMode(const DisplayState&) override { return false; }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
     renderer_.putCell(row, column, character, attribute);
-    paceUpdates();
+    if (!pacer_.held()) paceUpdates();
   }
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
               uint8_t attribute) override {
     renderer_.putRun(row, column, text, length, attribute);
-    paceUpdates();
+    if (pacer_.rowWritten()) paceUpdates();
   }
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
     renderer_.scrollUp(top, bottom, fillAttribute);
-    paceUpdates();
+    if (!pacer_.held()) paceUpdates();
   }
+  // The lines scrolled out are followed at once by the rows that fill the
+  // block again (all but its last, which is the line being written).
   void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) override {
     renderer_.scrollUpLines(top, bottom, fillAttribute, count);
-    paceUpdates();
+    if (bottom > top) pacer_.holdForRows(static_cast<uint16_t>(bottom - top));
   }
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
     renderer_.blankRect(top, left, bottom, right, attribute);
-    paceUpdates();
+    if (!pacer_.held()) paceUpdates();
   }
   void placeCursor(uint8_t row, uint8_t column) override { renderer_.placeCursor(row, column); }
   void setCursorShape(uint8_t start, uint8_t end) override { renderer_.setCursorShape(start, end); }

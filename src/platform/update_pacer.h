@@ -27,9 +27,23 @@ class UpdatePacer {
   // Is the last update old enough?
   bool updateDue(int64_t nowMs) const { return nowMs - lastUpdateMs_ >= kIntervalMs; }
 
+  // A scroll of many lines has just blanked a block whose next `rows` rows
+  // the output writes at once (a counting run passing over lines nobody
+  // could see): no paced update until they are written, so that none shows
+  // the block blank or half filled.
+  void holdForRows(uint16_t rows) { rowsHeld_ = rows; }
+  bool held() const { return rowsHeld_ > 0; }
+  // A row of text was written: true when it may be followed by an update.
+  bool rowWritten() {
+    if (rowsHeld_ == 0) return true;
+    --rowsHeld_;
+    return false;
+  }
+
  private:
   int64_t lastUpdateMs_ = 0;
   uint32_t nextClockRead_ = kCellsPerClockRead;
+  uint16_t rowsHeld_ = 0;
 };
 
 }  // namespace rangsum
