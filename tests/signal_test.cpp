@@ -275,6 +275,11 @@ TEST_F(AtTheTerminal, ShellTextBeginsARowOnEveryWayOut) {
   const Case cases[] = {
       {"SIGTERM in an entry", false, "42", nullptr, SIGTERM, 128 + SIGTERM, "BIRINCI SAYIYI GIRIN     : 42"},
       {"SIGHUP in an entry", false, "42", nullptr, SIGHUP, 128 + SIGHUP, "BIRINCI SAYIYI GIRIN     : 42"},
+      // An entry over two rows with the cursor moved back to its start: the
+      // shell's text goes below the entry's second row, not over it.
+      {"SIGTERM in an entry over two rows, the cursor at its start", false,
+       "4277777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777777", "Home", SIGTERM, 128 + SIGTERM,
+       "77777777777777777777777777777777777777777777777"},
       {"Ctrl-\\ in a count", false, "1\r1E9\r", "C-\\", 0, 128 + SIGQUIT, ""},
       {"a break with standard output redirected", true, "42", "C-c", 0, 0, "42"},
       {"the total", false, "1\r3\r", nullptr, 0, 0, "TOPLAM   : 6"},

@@ -507,12 +507,16 @@ TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
     int reportedStyle;  // -1: the terminal reported none
     int rowAfter;
     int styleAfter;
+    int textRows;  // rows of text from `row` down
   };
   const Case cases[] = {
-      {"after the total, column 1", 5, 1, -1, 5, 0},
-      {"behind text", 5, 12, 2, 6, 2},
-      {"behind text on the bottom row", 25, 12, 6, 25, 6},
-      {"in the last column", 10, 80, 4, 11, 4},
+      {"after the total, column 1", 5, 1, -1, 5, 0, 1},
+      {"behind text", 5, 12, 2, 6, 2, 1},
+      {"behind text on the bottom row", 25, 12, 6, 25, 6, 1},
+      {"in the last column", 10, 80, 4, 11, 4, 1},
+      {"moved back into an entry that goes on below", 5, 12, -1, 7, 0, 2},
+      {"at the start of an entry's first row", 5, 1, -1, 7, 0, 2},
+      {"an entry that goes on to the print area's last row", 23, 3, -1, 25, 0, 2},
   };
   for (const Case& c : cases) {
     TerminalRenderer renderer;
@@ -520,7 +524,8 @@ TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
     renderer.setMode(80, 25, true);
     if (c.reportedStyle >= 0) renderer.setCursorStyleToRestore(c.reportedStyle);
     TerminalModel model = makeModel(80, 25);
-    renderer.putRun(c.row, 1, reinterpret_cast<const uint8_t*>("last text"), 9, 7);
+    for (int r = 0; r < c.textRows; ++r)
+      renderer.putRun(static_cast<uint8_t>(c.row + r), 1, reinterpret_cast<const uint8_t*>("last text"), 9, 7);
     renderer.setCursorShape(7, 7);
     renderer.placeCursor(c.row, c.column);
     frame(renderer, model);
@@ -540,16 +545,18 @@ TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
 // The signal path builds the same bytes from the last update's position.
 TEST(TerminalRenderer, GiveBackSequenceForTheSignalPath) {
   struct Case {
-    int row, column, style;
+    int row, column, textEndRow, style;
     const char* bytes;
   };
   const Case cases[] = {
-      {24, 80, 0, "\x1b[r\x1b[0m\x1b[24;80H\r\n\x1b[0 q\x1b[?25h"},
-      {11, 1, 2, "\x1b[r\x1b[0m\x1b[11;1H\x1b[2 q\x1b[?25h"},
+      {24, 80, 24, 0, "\x1b[r\x1b[0m\x1b[24;80H\r\n\x1b[0 q\x1b[?25h"},
+      {11, 1, 11, 2, "\x1b[r\x1b[0m\x1b[11;1H\x1b[2 q\x1b[?25h"},
+      {11, 1, 12, 2, "\x1b[r\x1b[0m\x1b[11;1H\x1b[12H\r\n\x1b[2 q\x1b[?25h"},
+      {1, 9999, 9999, 99, "\x1b[r\x1b[0m\x1b[1;9999H\x1b[9999H\r\n\x1b[99 q\x1b[?25h"},  // the longest
   };
   for (const Case& c : cases) {
     uint8_t bytes[TerminalRenderer::kGiveBackMax];
-    const size_t n = TerminalRenderer::giveBackSequence(bytes, c.row, c.column, c.style);
+    const size_t n = TerminalRenderer::giveBackSequence(bytes, c.row, c.column, c.textEndRow, c.style);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), c.bytes);
   }
 }

@@ -247,7 +247,8 @@ class SystemPlatform final : public Platform {
       terminal_ = false;  // gone: nothing more to show or to give back
       return;
     }
-    terminal::setRestorePosition(renderer_.terminalCursorRow(), renderer_.terminalCursorColumn());
+    terminal::setRestorePosition(renderer_.terminalCursorRow(), renderer_.terminalCursorColumn(),
+                                  renderer_.terminalTextEndRow());
   }
 
   // During continuous output: an update when the last one is old enough.

@@ -49,6 +49,7 @@ termios savedSettings;
 volatile sig_atomic_t givenBack = 0;  // the final bytes have been written
 volatile sig_atomic_t restoreRow = 1;
 volatile sig_atomic_t restoreColumn = 1;
+volatile sig_atomic_t restoreTextEndRow = 1;
 volatile sig_atomic_t restoreStyle = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
@@ -78,7 +79,7 @@ void giveBackWithoutBlocking() {
   if (ttyFd < 0) return;
   if (!givenBack) {
     uint8_t bytes[TerminalRenderer::kGiveBackMax];
-    const size_t length = TerminalRenderer::giveBackSequence(bytes, restoreRow, restoreColumn, restoreStyle);
+    const size_t length = TerminalRenderer::giveBackSequence(bytes, restoreRow, restoreColumn, restoreTextEndRow, restoreStyle);
     const int flags = ::fcntl(ttyFd, F_GETFL);
     ::fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);
     size_t done = 0;
@@ -310,9 +311,10 @@ void drainNearlyFullQueue() {
   }
 }
 
-void setRestorePosition(int row, int column) {
+void setRestorePosition(int row, int column, int textEndRow) {
   restoreRow = row;
   restoreColumn = column;
+  restoreTextEndRow = textEndRow;
 }
 
 void setCursorStyleToRestore(int style) { restoreStyle = style; }

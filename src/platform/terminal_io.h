@@ -58,7 +58,7 @@ void drainNearlyFullQueue();
 
 // Where the cursor is to be left if a signal ends the process (1-based), and
 // the cursor style (DECSCUSR) to put back.
-void setRestorePosition(int row, int column);
+void setRestorePosition(int row, int column, int textEndRow);
 void setCursorStyleToRestore(int style);
 // Writes the final bytes, puts back the settings found at start and closes
 // the terminal. Nothing happens once it has been given back.

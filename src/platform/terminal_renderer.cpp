@@ -266,6 +266,11 @@ void TerminalRenderer::emitCursor() {
   emitCursorTo(row, column);
   finalRow_ = row;
   finalColumn_ = column;
+  // The rows below the cursor's that hold text, down to the print area's
+  // end (the page's last row is the key-label row).
+  const int lastTextRow = std::min(rows, page_.rows() - 1 - viewTop_);
+  textEndRow_ = row;
+  while (textEndRow_ < lastTextRow && !pageRowBlank(textEndRow_ + 1 + viewTop_)) ++textEndRow_;
   if (page_.cursorVisible) {
     const int style = page_.cursorEnd - page_.cursorStart >= 2 ? kStyleBlock : kStyleUnderline;
     if (style != termCursorStyle_) {
@@ -321,9 +326,16 @@ size_t TerminalRenderer::renderUpdate() {
   return used_;
 }
 
+bool TerminalRenderer::pageRowBlank(int row) const {
+  const Cell* cells = page_.row(row);
+  for (int column = 0; column < page_.columns(); ++column)
+    if (cells[column].character != ' ' && cells[column].character != 0) return false;
+  return true;
+}
+
 size_t TerminalRenderer::renderFinal() {
   renderUpdate();
-  used_ += giveBackSequence(out_ + used_, finalRow_, finalColumn_, styleToRestore_);
+  used_ += giveBackSequence(out_ + used_, finalRow_, finalColumn_, textEndRow_, styleToRestore_);
   termCursorRow_ = termCursorColumn_ = 0;
   termAttribute_ = -1;
   termCursorStyle_ = -1;
@@ -331,14 +343,20 @@ size_t TerminalRenderer::renderFinal() {
   return used_;
 }
 
-size_t TerminalRenderer::giveBackSequence(uint8_t* out, int row, int column, int cursorStyle) {
+size_t TerminalRenderer::giveBackSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle) {
   size_t n = appendText(out, 0, "\x1b[r\x1b[0m\x1b[");  // the scroll region reset homes the cursor
   n = appendNumber(out, n, std::clamp(row, 1, 9999));
   n = appendText(out, n, ";");
   n = appendNumber(out, n, std::clamp(column, 1, 9999));
   n = appendText(out, n, "H");
+  // Text goes on below the cursor: to its last row first.
+  if (textEndRow > row) {
+    n = appendText(out, n, "\x1b[");
+    n = appendNumber(out, n, std::clamp(textEndRow, 1, 9999));
+    n = appendText(out, n, "H");
+  }
   // Behind text: to the start of the next row, scrolling on the bottom row.
-  if (column > 1) n = appendText(out, n, "\r\n");
+  if (column > 1 || textEndRow > row) n = appendText(out, n, "\r\n");
   n = appendText(out, n, "\x1b[");
   n = appendNumber(out, n, std::clamp(cursorStyle, 0, 99));
   n = appendText(out, n, " q\x1b[?25h");

@@ -69,16 +69,21 @@ class TerminalRenderer {
   // The terminal cell (1-based) where the cursor stands after the last update.
   int terminalCursorRow() const { return finalRow_; }
   int terminalCursorColumn() const { return finalColumn_; }
+  // The last terminal row of the text the cursor stands in: its own row, or
+  // further down while the rows below it hold text (an entry that goes on
+  // on the next row while the cursor is moved back into it).
+  int terminalTextEndRow() const { return textEndRow_; }
 
   // The bytes that give the terminal back, on every way out (the final
   // update and the signal path alike): the whole screen as scroll region,
   // default attributes, the cursor at (row, column) or, when that is behind
-  // text (column > 1), at the start of the next row, the cursor style
-  // cursorStyle, the cursor visible. No allocation and no library call, so
-  // that a signal handler may build them. Returns the length; out needs room
-  // for kGiveBackMax bytes.
-  static constexpr size_t kGiveBackMax = 48;
-  static size_t giveBackSequence(uint8_t* out, int row, int column, int cursorStyle);
+  // text (column > 1) or the text goes on below it (textEndRow > row), at
+  // the start of the row after textEndRow, the cursor style cursorStyle, the
+  // cursor visible. No allocation and no library call, so that a signal
+  // handler may build them. Returns the length; out needs room for
+  // kGiveBackMax bytes.
+  static constexpr size_t kGiveBackMax = 64;
+  static size_t giveBackSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle);
 
  private:
   struct ShownCell {
@@ -96,6 +101,7 @@ class TerminalRenderer {
   static constexpr size_t kUpdateCapacity = kMaxPageRows * kMaxPageColumns * (8 + 13 + 3) + 4096;
 
   int visibleRows() const;
+  bool pageRowBlank(int row) const;
   int visibleColumns() const;
   void forgetShown();
   void count(int cells) { cellsSinceUpdate_ += static_cast<uint32_t>(cells); }
@@ -128,6 +134,7 @@ class TerminalRenderer {
   int termCursorStyle_ = -1;                       // DECSCUSR value, -1: not set by us
   int styleToRestore_ = 0;
   int finalRow_ = 1, finalColumn_ = 1;
+  int textEndRow_ = 1;
 
   uint8_t out_[kUpdateCapacity];
   size_t used_ = 0;
