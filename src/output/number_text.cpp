@@ -73,25 +73,25 @@ void roundToDisplayDigits(const DecimalExpansion& expansion, DisplayDigits& out)
 
 // Positional form: no "0" in front of the point (.5, .05), the point only
 // where digits follow it, zeros up to the point (1500). Returns the end.
-inline char* writePositional(const DisplayDigits& d, char* p) {
-  if (d.before <= 0) {
+inline char* writePositional(const char* digits, int count, int before, char* p) {
+  if (before <= 0) {
     *p++ = '.';
-    std::memset(p, '0', static_cast<size_t>(-d.before));
-    p += -d.before;
-    std::memcpy(p, d.digits, static_cast<size_t>(d.count));
-    return p + d.count;
+    std::memset(p, '0', static_cast<size_t>(-before));
+    p += -before;
+    std::memcpy(p, digits, static_cast<size_t>(count));
+    return p + count;
   }
-  if (d.before < d.count) {
-    std::memcpy(p, d.digits, static_cast<size_t>(d.before));
-    p += d.before;
+  if (before < count) {
+    std::memcpy(p, digits, static_cast<size_t>(before));
+    p += before;
     *p++ = '.';
-    std::memcpy(p, d.digits + d.before, static_cast<size_t>(d.count - d.before));
-    return p + (d.count - d.before);
+    std::memcpy(p, digits + before, static_cast<size_t>(count - before));
+    return p + (count - before);
   }
-  std::memcpy(p, d.digits, static_cast<size_t>(d.count));
-  p += d.count;
-  std::memset(p, '0', static_cast<size_t>(d.before - d.count));
-  return p + (d.before - d.count);
+  std::memcpy(p, digits, static_cast<size_t>(count));
+  p += count;
+  std::memset(p, '0', static_cast<size_t>(before - count));
+  return p + (before - count);
 }
 
 // Exponent form: d1[.d2...dn], the letter, the exponent's sign, its hundreds
@@ -129,8 +129,11 @@ int writeRealText(const DecimalExpansion& expansion, char letter, char* out) {
   } else {
     DisplayDigits d;
     roundToDisplayDigits<kDisplayDigits>(expansion, d);
-    if (d.before <= kDisplayDigits && d.count - d.before <= kDisplayDigits) {
-      p = writePositional(d, p);
+    // In locals the counts carry this test's bounds into writePositional, and
+    // its short copies are compiled inline (read from d, each was a library call).
+    const int before = d.before, count = d.count;
+    if (before <= kDisplayDigits && count - before <= kDisplayDigits) {
+      p = writePositional(d.digits, count, before, p);
     } else {
       p = writeExponentForm(d, letter, p);
     }
