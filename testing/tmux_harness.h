@@ -26,6 +26,7 @@
 
 #include "testing/files.h"
 #include "testing/process_runner.h"
+#include "testing/scratch_directory.h"
 
 namespace rangsum::testing {
 
@@ -34,12 +35,10 @@ class TmuxSession {
   // Is tmux installed?
   static bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-  TmuxSession(int columns, int rows, const std::string& command) : columns_(columns), rows_(rows) {
+  TmuxSession(int columns, int rows, const std::string& command)
+      : columns_(columns), rows_(rows), directory_("rangsum-tmux") {
     static int serial = 0;
     socket_ = "rangsum-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-    char pattern[] = "/tmp/rangsum-tmux-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    directory_ = made != nullptr ? made : "/tmp";
     // The wrapper survives the terminal's quit and interrupt keys (a trap,
     // unlike an ignored signal, is not inherited by the command).
     const std::string wrapper = "trap : INT QUIT; ulimit -c 0; stty -g > " + file("before") + "; " + command + "; echo $? > " +
@@ -49,10 +48,7 @@ class TmuxSession {
           "new-session", "-d", "-s", "test", "-x", std::to_string(columns), "-y", std::to_string(rows),
           wrapper});
   }
-  ~TmuxSession() {
-    tmux({"kill-server"});
-    std::system(("rm -rf " + quote(directory_)).c_str());
-  }
+  ~TmuxSession() { tmux({"kill-server"}); }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -166,7 +162,7 @@ class TmuxSession {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   }
-  std::string file(const std::string& name) const { return directory_ + "/" + name; }
+  std::string file(const std::string& name) const { return directory_.file(name); }
 
   // Runs one tmux command line on the private server; its standard output.
   std::string tmux(const std::vector<std::string>& args) {
@@ -188,7 +184,7 @@ class TmuxSession {
 
   int columns_, rows_;
   std::string socket_;
-  std::string directory_;
+  ScratchDirectory directory_;
 };
 
 }  // namespace rangsum::testing

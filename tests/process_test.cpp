@@ -22,6 +22,7 @@
 
 #include "testing/files.h"
 #include "testing/process_runner.h"
+#include "testing/scratch_directory.h"
 
 namespace rangsum::testing {
 namespace {
@@ -33,22 +34,6 @@ void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 class CarefulProcess : public ::testing::Test {
  protected:
   void SetUp() override { ::signal(SIGPIPE, SIG_IGN); }
-};
-
-// A scratch directory, removed at the end.
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/rangsum-process-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    path_ = made;
-  }
-  ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 // In the child: no terminal, standard input and output as given, the
@@ -95,7 +80,7 @@ Ended waitFor(pid_t pid, int timeoutMs, bool reportStops = false) {
 // half a second: the program waits for them instead of taking "no data yet"
 // for the end of its input.
 TEST_F(CarefulProcess, NonBlockingStandardInputIsWaitedFor) {
-  Scratch scratch;
+  ScratchDirectory scratch("rangsum-process");
   int in[2];
   ASSERT_EQ(::pipe(in), 0);
   ASSERT_EQ(::fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
@@ -120,7 +105,7 @@ TEST_F(CarefulProcess, NonBlockingStandardInputIsWaitedFor) {
 // its end when the input comes.
 TEST_F(CarefulProcess, SignalsIgnoredByTheParentStayIgnored) {
   for (int number : {SIGHUP, SIGTERM, SIGQUIT}) {
-    Scratch scratch;
+    ScratchDirectory scratch("rangsum-process");
     int in[2];
     ASSERT_EQ(::pipe(in), 0);
     const int out = ::open(scratch.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -148,7 +133,7 @@ TEST_F(CarefulProcess, SignalsIgnoredByTheParentStayIgnored) {
 // the write-error rule ends the run with exit code 1 and one line on
 // standard error, instead of the process being killed.
 TEST_F(CarefulProcess, IgnoredSigxfszMakesAWriteError) {
-  Scratch scratch;
+  ScratchDirectory scratch("rangsum-process");
   int err[2];
   ASSERT_EQ(::pipe(err), 0);
   const int in = ::open(scratch.file("in").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
@@ -182,7 +167,7 @@ TEST_F(CarefulProcess, IgnoredSigxfszMakesAWriteError) {
 // leaves the terminal alone (taking it would stop the job) and runs to its
 // end with its output complete.
 TEST_F(CarefulProcess, BackgroundJobWithBothStreamsRedirectedRunsToItsEnd) {
-  Scratch scratch;
+  ScratchDirectory scratch("rangsum-process");
   std::ofstream(scratch.file("in"), std::ios::binary) << "1\r3\r";
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);

@@ -22,6 +22,7 @@
 #include "testing/fault_runner.h"
 #include "testing/files.h"
 #include "testing/prompts.h"
+#include "testing/scratch_directory.h"
 #include "testing/tmux_harness.h"
 
 namespace rangsum::testing {
@@ -74,11 +75,8 @@ class TerminalRun {
  public:
   // Standard input is the terminal, or with redirectStdin a file holding
   // stdinBytes; standard output is the terminal.
-  explicit TerminalRun(const std::string& stdinBytes = "", bool redirectStdin = false, bool redirectStdout = false) {
-    char pattern[] = "/tmp/rangsum-signal-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    directory_ = made;
+  explicit TerminalRun(const std::string& stdinBytes = "", bool redirectStdin = false, bool redirectStdout = false)
+      : directory_("rangsum-signal") {
     std::string invocation = "LC_ALL=C.UTF-8 '" + programPath() + "'";
     if (redirectStdin) {
       std::ofstream(file("input"), std::ios::binary) << stdinBytes;
@@ -103,7 +101,6 @@ class TerminalRun {
     script.close();
     session_ = std::make_unique<TmuxSession>(80, 25, "sh " + file("run.sh"));
   }
-  ~TerminalRun() { std::system(("rm -rf '" + directory_ + "'").c_str()); }
 
   TmuxSession& session() { return *session_; }
   std::string capture() const { return slurp(file("capture")); }
@@ -157,7 +154,7 @@ class TerminalRun {
           } else if (n == 38 || n == 48) {
             const size_t extra = k + 1 < numbers.size() && numbers[k + 1] == 5 ? 2 : 4;
             std::string value = std::to_string(n);
-            for (size_t e = 1; e <= extra && k + 1 < numbers.size(); ++e) value += ";" + std::to_string(numbers[++k]);
+            for (size_t e = 1; e <= extra && k + 1 < numbers.size(); ++e) value.append(";").append(std::to_string(numbers[++k]));
             active[n == 38 ? "fg" : "bg"] = value;
           } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
             active["fg"] = std::to_string(n);
@@ -176,8 +173,8 @@ class TerminalRun {
   }
 
  private:
-  std::string file(const std::string& name) const { return directory_ + "/" + name; }
-  std::string directory_;
+  std::string file(const std::string& name) const { return directory_.file(name); }
+  ScratchDirectory directory_;  // outlives the session, which uses its files
   std::unique_ptr<TmuxSession> session_;
 };
 

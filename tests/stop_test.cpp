@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testing/process_runner.h"
+#include "testing/scratch_directory.h"
 #include "testing/tmux_harness.h"
 
 namespace rangsum::testing {
@@ -19,9 +20,8 @@ namespace {
 TEST(StopAndContinue, TheTerminalIsGivenBackWhileStoppedAndRedrawnAfter) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
-  char pattern[] = "/tmp/rangsum-stop-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string stopped = std::string(pattern) + "/stopped";
+  const ScratchDirectory scratch("rangsum-stop");
+  const std::string stopped = scratch.file("stopped");
   // A shell with job control runs the program; once it stops, the shell
   // notes the terminal's settings, clears the screen and writes on it, then
   // brings the program back.
@@ -59,7 +59,6 @@ TEST(StopAndContinue, TheTerminalIsGivenBackWhileStoppedAndRedrawnAfter) {
   EXPECT_EQ(screen[2], " 123  124");
   EXPECT_EQ(screen[3], "TOPLAM   : 247");
   EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
-  std::system(("rm -rf " + std::string(pattern)).c_str());
 }
 
 }  // namespace
