@@ -7,14 +7,7 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
-# Search the host's root for libraries and headers (multiarch keeps the arm64
-# ones apart by directory), but never for programs: a program found here runs
-# on the build machine.
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_FIND_ROOT_PATH /)
+include(${CMAKE_CURRENT_LIST_DIR}/multiarch-search.cmake)
 
 # -L / takes the dynamic loader and the libraries from the multiarch libc6:arm64
 # under /lib and /usr/lib. The cross sysroot /usr/aarch64-linux-gnu would do for
