@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "interface/platform.h"
 #include "testing/text_page.h"
 
 namespace rangsum {

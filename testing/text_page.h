@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "interface/platform.h"
 
 namespace rangsum {
 

@@ -25,7 +25,7 @@
 #include "frame/frame.h"
 #include "main/main_routine.h"
 #include "output/decimal_digits.h"
-#include "platform/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 #include "testing/memory_platform.h"
 #include "testing/number_items.h"
 

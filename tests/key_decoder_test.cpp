@@ -1,6 +1,6 @@
 // Key decoding: terminal bytes to PC keystrokes. '|' in an input stands for
 // the lone-Esc timeout passing with no further byte.
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,2 +1,10 @@
-# The include order of the source directories (see the README's Architecture).
-add_test(NAME Layers.IncludesFollowTheOrder COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_layers.sh)
+# The include order of the source directories (see the README's Architecture),
+# checked with the compiler of this build; the other operating system's room
+# is left out, since this compiler cannot read its headers.
+if(WIN32)
+  set(RANGSUM_OTHER_OS_ROOM platform/posix)
+else()
+  set(RANGSUM_OTHER_OS_ROOM platform/windows)
+endif()
+add_test(NAME Layers.IncludesFollowTheOrder
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_layers.sh ${CMAKE_CXX_COMPILER} ${RANGSUM_OTHER_OS_ROOM})

@@ -21,7 +21,7 @@
 #include "arith/extended.h"
 #include "output/number_format.h"
 #include "output/number_text.h"
-#include "platform/x87_unit.h"
+#include "arith/x87_unit.h"
 #include "testing/engines.h"
 
 namespace rangsum {

@@ -20,7 +20,7 @@
 #include "arith/extended.h"
 #include "output/number_format.h"
 #include "arith/power_of_ten.h"
-#include "platform/x87_unit.h"
+#include "arith/x87_unit.h"
 #include "testing/engines.h"
 
 namespace rangsum {

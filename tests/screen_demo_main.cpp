@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
-#include "platform/system_platform.h"
+#include "platform/posix/system_platform.h"
 #include "testing/screen_demo.h"
 
 int main(int argc, char** argv) {

@@ -23,8 +23,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/system_platform.h"
-#include "platform/terminal_io.h"
+#include "platform/posix/system_platform.h"
+#include "platform/posix/terminal_io.h"
 #include "testing/process_runner.h"
 
 namespace rangsum {

@@ -1,7 +1,7 @@
 // The terminal renderer: bytes out, replayed into a small terminal model, must
 // show exactly the page (clipped to the terminal), never carry a control byte
 // of the page, never write outside the terminal, and stay small for long runs.
-#include "platform/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 #include "testing/text_page.h"
 
 namespace rangsum {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/system_calls.h"
-#include "platform/system_platform.h"
+#include "platform/posix/system_calls.h"
+#include "platform/posix/system_platform.h"
 
 namespace rangsum {
 namespace {

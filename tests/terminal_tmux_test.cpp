@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 #include "testing/memory_platform.h"
 #include "testing/routine_harness.h"
 #include "testing/screen_demo.h"

@@ -23,7 +23,7 @@
 #include <cstring>
 
 #include "arith/extended_format.h"
-#include "platform/x87_unit.h"
+#include "arith/x87_unit.h"
 
 namespace rangsum {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "common/types.h"
-#include "platform/platform.h"
+#include "interface/platform.h"
 
 namespace rangsum {
 

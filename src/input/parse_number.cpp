@@ -22,7 +22,6 @@
 #include "frame/frame.h"
 #include "arith/extended.h"
 #include "arith/power_of_ten.h"
-#include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {

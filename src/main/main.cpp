@@ -6,8 +6,8 @@
 
 #include "frame/frame.h"
 #include "main/main_routine.h"
-#include "platform/plain_output.h"
-#include "platform/system_platform.h"
+#include "platform/posix/plain_output.h"
+#include "platform/posix/system_platform.h"
 
 #ifndef RANGSUM_VERSION
 #error "RANGSUM_VERSION (the project version) must be defined by the build"

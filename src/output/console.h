@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "interface/platform.h"
 
 namespace rangsum {
 

@@ -11,7 +11,6 @@
 #include "arith/power_of_ten.h"
 #include "arith/extended_software.h"
 #include "common/target.h"
-#include "platform/x87_unit.h"
 
 namespace rangsum {
 namespace {

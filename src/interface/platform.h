@@ -1,6 +1,7 @@
 // The one interface between the program and the machine it runs on: the text
-// display, the keyboard, the standard streams and the process. Everything
-// outside src/platform talks to the operating system only through it.
+// display, the keyboard, the standard streams and the process. The program's
+// rooms and the terminal model use it; only the operating-system rooms under
+// src/platform implement it, and nothing else reaches the operating system.
 //
 // Rows and columns are 1-based everywhere, as on the text screen.
 #pragma once

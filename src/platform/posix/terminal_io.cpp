@@ -26,7 +26,7 @@
 // dropped on that path: the handler cannot tell whether the buffer is in the
 // middle of an update, and writing it could send bytes twice or a byte never
 // written.
-#include "platform/terminal_io.h"
+#include "platform/posix/terminal_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,8 +38,8 @@
 
 #include <cerrno>
 
-#include "platform/system_calls.h"
-#include "platform/terminal_renderer.h"
+#include "platform/posix/system_calls.h"
+#include "terminal/terminal_renderer.h"
 
 namespace rangsum::terminal {
 namespace {

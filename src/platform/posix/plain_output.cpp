@@ -1,4 +1,4 @@
-#include "platform/plain_output.h"
+#include "platform/posix/plain_output.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/system_calls.h"
+#include "platform/posix/system_calls.h"
 
 namespace rangsum {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "interface/platform.h"
 
 namespace rangsum {
 

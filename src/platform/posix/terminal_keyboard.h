@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/key_decoder.h"
-#include "platform/platform.h"
+#include "terminal/key_decoder.h"
+#include "interface/platform.h"
 
 namespace rangsum {
 

@@ -8,7 +8,7 @@
 // the terminal's (TerminalKeyboard), standard output goes out through
 // StdoutDelivery. Without a controlling terminal the page is an invisible
 // 80x25 page and the keyboard has nothing to give.
-#include "platform/system_platform.h"
+#include "platform/posix/system_platform.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -18,15 +18,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/plain_output.h"
-#include "platform/stdin_blocks.h"
-#include "platform/stdout_delivery.h"
-#include "platform/system_calls.h"
-#include "platform/terminal_glyphs.h"
-#include "platform/terminal_io.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_renderer.h"
-#include "platform/update_pacer.h"
+#include "platform/posix/plain_output.h"
+#include "platform/posix/stdin_blocks.h"
+#include "platform/posix/stdout_delivery.h"
+#include "platform/posix/system_calls.h"
+#include "terminal/terminal_glyphs.h"
+#include "platform/posix/terminal_io.h"
+#include "platform/posix/terminal_keyboard.h"
+#include "terminal/terminal_renderer.h"
+#include "terminal/update_pacer.h"
 
 namespace rangsum {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
-#include "platform/terminal_page.h"
+#include "interface/platform.h"
+#include "terminal/terminal_page.h"
 
 namespace rangsum {
 

@@ -3,7 +3,7 @@
 // terminal (an invisible in-memory page when there is none).
 #pragma once
 
-#include "platform/platform.h"
+#include "interface/platform.h"
 
 namespace rangsum {
 

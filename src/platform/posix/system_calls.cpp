@@ -1,5 +1,5 @@
 // The system-call seam: the real calls, and the retrying helpers.
-#include "platform/system_calls.h"
+#include "platform/posix/system_calls.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

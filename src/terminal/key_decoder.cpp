@@ -30,9 +30,9 @@
 //   bytes 80h..FFh (other locales)             that character
 // A sequence broken by a byte that cannot continue it is an unknown key, and
 // the breaking byte is decoded afresh.
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
-#include "platform/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace rangsum {
 namespace {

@@ -25,12 +25,12 @@
 //   BEL                 the console bell
 // Between sequences only glyphs are sent: UTF-8 of the PC character set, or
 // printable ASCII; never a control byte of the page.
-#include "platform/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace rangsum {
 namespace {

@@ -3,12 +3,12 @@
 // Sent to the terminal at start (answers are taken by the key decoder):
 //   ESC P $ q SP q ESC \   DECRQSS for DECSCUSR: which cursor style is set?
 //   CSI 6 n                 DSR: where is the cursor? (CSI row ; column R)
-#include "platform/terminal_keyboard.h"
+#include "platform/posix/terminal_keyboard.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "platform/terminal_io.h"
+#include "platform/posix/terminal_io.h"
 
 namespace rangsum {
 namespace {

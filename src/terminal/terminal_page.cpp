@@ -1,4 +1,4 @@
-#include "platform/terminal_page.h"
+#include "terminal/terminal_page.h"
 
 #include <algorithm>
 #include <cstddef>

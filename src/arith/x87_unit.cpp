@@ -1,5 +1,5 @@
 // Reading and writing the x87 control word.
-#include "platform/x87_unit.h"
+#include "arith/x87_unit.h"
 
 #if RANGSUM_HAVE_X87_UNIT
 

@@ -1,7 +1,7 @@
 // Standard output delivered to descriptor 1 through the system-call seam.
-#include "platform/stdout_delivery.h"
+#include "platform/posix/stdout_delivery.h"
 
-#include "platform/system_calls.h"
+#include "platform/posix/system_calls.h"
 
 namespace rangsum {
 

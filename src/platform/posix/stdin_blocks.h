@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/system_calls.h"
+#include "platform/posix/system_calls.h"
 
 namespace rangsum {
 
