@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
   beginArithmetic();
   int status = 0;
-  for (Operation operation : {Operation::Addition, Operation::Product, Operation::Scaling,
-                              Operation::ToDouble,
+  for (Operation operation : {Operation::Addition, Operation::Product, Operation::Scaling, Operation::ToDouble,
                               Operation::FromDouble, Operation::FromUnsigned, Operation::ToSingle}) {
     const auto start = std::chrono::steady_clock::now();
     const std::string mismatch = engine_cases::firstMismatch(operation, seed, count);

@@ -85,12 +85,12 @@ const std::vector<double> kIntegers = randomIntegers();
 const std::vector<double> kDecimals = shortDecimals();
 const std::vector<double> kRandom = randomBitPatterns();
 
-#define RANGSUM_COMPARE(name, values)                                                                     \
-  void BM_formatNumber_##name(benchmark::State& state) { run(state, values, rangsumFormat); }           \
-  void BM_snprintf15G_##name(benchmark::State& state) { run(state, values, snprintfFormat); }           \
-  void BM_toCharsDouble_##name(benchmark::State& state) { run(state, values, toCharsFormat); }          \
-  BENCHMARK(BM_formatNumber_##name);                                                                     \
-  BENCHMARK(BM_snprintf15G_##name);                                                                      \
+#define RANGSUM_COMPARE(name, values)                                                          \
+  void BM_formatNumber_##name(benchmark::State& state) { run(state, values, rangsumFormat); }  \
+  void BM_snprintf15G_##name(benchmark::State& state) { run(state, values, snprintfFormat); }  \
+  void BM_toCharsDouble_##name(benchmark::State& state) { run(state, values, toCharsFormat); } \
+  BENCHMARK(BM_formatNumber_##name);                                                           \
+  BENCHMARK(BM_snprintf15G_##name);                                                            \
   BENCHMARK(BM_toCharsDouble_##name);
 
 RANGSUM_COMPARE(CountedIntegers, kCounted)

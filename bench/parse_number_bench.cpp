@@ -17,8 +17,8 @@
 #include <fast_float/fast_float.h>
 #endif
 
-#include "input/parse_number.h"
 #include "arith/extended.h"
+#include "input/parse_number.h"
 
 namespace {
 

@@ -34,6 +34,7 @@
 namespace rangsum {
 namespace {
 
+// clang-format off
 constexpr uint8_t kScanCodes[] = {
     0x3B, 0x44, 0x85, 0x86,  // F1, F10, F11, F12
     0x73, 0x74, 0x75, 0x77,  // Ctrl-Left, Ctrl-Right, Ctrl-End, Ctrl-Home
@@ -42,6 +43,7 @@ constexpr uint8_t kScanCodes[] = {
     0x76, 0x4B, 0x4D, 0x53,  // Ctrl-PgDn, and the cursor keys once more
     0x01, 0x2D, 0x1E, 0x0F,  // keys without a use (Esc's scan code, Alt-X, Alt-A, Shift-Tab)
 };
+// clang-format on
 
 void fail(const char* what) {
   std::fprintf(stderr, "line entry invariant broken: %s (length %u, position %u, cursor %u:%u)\n", what,

@@ -40,7 +40,7 @@ namespace rangsum {
 namespace {
 
 // Flag bits of byte 0.
-constexpr uint8_t kKeyboardInput = 0x01;     // keystrokes; else standard-input bytes
+constexpr uint8_t kKeyboardInput = 0x01;  // keystrokes; else standard-input bytes
 constexpr uint8_t kStdoutRedirected = 0x02;
 constexpr uint8_t kSoftwareArithmetic = 0x04;  // NO87 set, with a text to show
 constexpr uint8_t kGeometryShift = 3;          // two bits: 80x25, 40x25, 80x43, 80x50
@@ -148,6 +148,7 @@ void typeKeys(MemoryPlatform& mp, const uint8_t* data, size_t size) {
 
 // The ending the frame reports, in the terms of the run-ending check.
 testing::Ending endingReported() {
+  // clang-format off
   switch (frame.errorCode) {
     case 0:
       return testing::Ending::Total;
@@ -160,6 +161,7 @@ testing::Ending endingReported() {
     default:
       return testing::Ending::Unknown;
   }
+  // clang-format on
 }
 
 void checkEnding(const BoundedPlatform& bp, bool keyboard, bool stdoutRedirected, bool textPageKept) {
@@ -174,7 +176,8 @@ void checkEnding(const BoundedPlatform& bp, bool keyboard, bool stdoutRedirected
   const Ending ending = endingReported();
   if (ending == Ending::Unknown) fail("the run ended in a way the program does not know");
   if (ending == Ending::InputEnded && keyboard) fail("error 62 with keyboard input");
-  if (bp.inner.stdinEndedNotes != (ending == Ending::InputEnded ? 1 : 0)) fail("end of input in an entry not noted exactly once");
+  if (bp.inner.stdinEndedNotes != (ending == Ending::InputEnded ? 1 : 0))
+    fail("end of input in an entry not noted exactly once");
   if (bp.exitCode != testing::exitCodeOf(ending)) fail("the exit code does not go with the ending");
   if (stdoutRedirected && testing::endingOf(out) != ending) fail("the output does not end as the run did");
   if (ending == Ending::Total && !stdoutRedirected && textPageKept) {

@@ -18,6 +18,7 @@
 #include "arith/power_of_ten.h"
 #include "testing/engines.h"
 
+// clang-format off
 namespace rangsum::engine_cases {
 
 inline uint64_t bitsOf(double value) {
@@ -270,3 +271,4 @@ inline std::string firstMismatch(Operation operation, uint64_t seed, uint64_t co
 }
 
 }  // namespace rangsum::engine_cases
+// clang-format on

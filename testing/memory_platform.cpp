@@ -52,9 +52,7 @@ Keystroke MemoryPlatform::readKey() {
   return bursts_[burst_][inBurst_++];
 }
 
-bool MemoryPlatform::keyWaiting() {
-  return burst_ < bursts_.size() && inBurst_ < bursts_[burst_].size();
-}
+bool MemoryPlatform::keyWaiting() { return burst_ < bursts_.size() && inBurst_ < bursts_[burst_].size(); }
 
 void MemoryPlatform::flushKeyboard() {
   ++keyboardFlushes;

@@ -36,8 +36,8 @@ class MemoryPlatform final : public Platform {
   // burst has keys left; readKey() moves to the next burst when it is empty,
   // which models the user typing while the program waits.
   void typeAhead(const std::vector<Keystroke>& burst);
-  void typeAhead(const std::string& characters);  // one burst of character keys
-  void typeSlowly(const std::string& characters);  // one burst per character
+  void typeAhead(const std::string& characters);           // one burst of character keys
+  void typeSlowly(const std::string& characters);          // one burst per character
   void pressKey(uint8_t character, uint8_t scanCode = 0);  // a burst of one key
   // A key pressed only after the program has emptied the keyboard buffer
   // (as the key wait does after its pause).
@@ -48,15 +48,15 @@ class MemoryPlatform final : public Platform {
 
   // --- Observations -----------------------------------------------------------
   TextPage page;
-  std::string stdoutBytes;       // everything delivered to standard output
-  int bellCount = 0;             // console bells sounded on the screen
-  int modeSwitches = 0;          // setTextMode and restoreDisplayMode calls
-  int selectedPage = -1;         // last page selected, -1 = never
-  int exitCode = -1;             // recorded by exitProcess
+  std::string stdoutBytes;  // everything delivered to standard output
+  int bellCount = 0;        // console bells sounded on the screen
+  int modeSwitches = 0;     // setTextMode and restoreDisplayMode calls
+  int selectedPage = -1;    // last page selected, -1 = never
+  int exitCode = -1;        // recorded by exitProcess
   int keysRead = 0;
   std::vector<unsigned> pauses;  // pause lengths asked for
   int keyboardFlushes = 0;
-  int stdinEndedNotes = 0;       // noteStdinEndedInEntry calls
+  int stdinEndedNotes = 0;  // noteStdinEndedInEntry calls
   // Text of one row, trailing blanks included; row is 1-based.
   std::string row(int row) const;
   // Text of one row without trailing blanks.
@@ -69,15 +69,13 @@ class MemoryPlatform final : public Platform {
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
     page.putCell(row, column, character, attribute);
   }
-  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
-              uint8_t attribute) override {
+  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) override {
     page.putRun(row, column, text, length, attribute);
   }
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
     page.scrollUp(top, bottom, fillAttribute);
   }
-  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                 uint8_t attribute) override {
+  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
     page.blankRect(top, left, bottom, right, attribute);
   }
   void placeCursor(uint8_t row, uint8_t column) override {
@@ -107,8 +105,8 @@ class MemoryPlatform final : public Platform {
 
  private:
   std::vector<std::vector<Keystroke>> bursts_;
-  size_t burst_ = 0;     // current burst
-  size_t inBurst_ = 0;   // next key within it
+  size_t burst_ = 0;    // current burst
+  size_t inBurst_ = 0;  // next key within it
   size_t stdinNext_ = 0;
 };
 

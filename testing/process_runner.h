@@ -41,8 +41,8 @@ struct ProcessResult {
 struct ProcessOptions {
   std::map<std::string, std::string> environment;  // added to a clean one
   int timeoutMs = 10000;
-  size_t outputLimit = SIZE_MAX;  // stop the child after this many bytes
-  std::string stdoutPath;         // non-empty: standard output goes to this file instead
+  size_t outputLimit = SIZE_MAX;       // stop the child after this many bytes
+  std::string stdoutPath;              // non-empty: standard output goes to this file instead
   std::vector<std::string> arguments;  // the command line after the program's name
   // Read this many bytes of standard output, then close it (0: closed before
   // the program writes anything); standard error is read to the end.

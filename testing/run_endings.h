@@ -13,6 +13,7 @@ namespace rangsum::testing {
 enum class Ending { Total, Break, Overflow, InputEnded, Unknown };
 
 inline const char* endingName(Ending ending) {
+  // clang-format off
   switch (ending) {
     case Ending::Total:
       return "total";
@@ -25,6 +26,7 @@ inline const char* endingName(Ending ending) {
     case Ending::Unknown:
       break;
   }
+  // clang-format on
   return "unknown";
 }
 

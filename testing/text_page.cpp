@@ -15,8 +15,7 @@ void TextPage::putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t a
   if (inside(row, column)) cells_[row - 1][column - 1] = Cell{character, attribute};
 }
 
-void TextPage::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
-                      uint8_t attribute) {
+void TextPage::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) {
   if (row < 1 || row > rows_) return;
   for (uint16_t i = 0; i < length && column + i <= columns_; ++i) {
     if (column + i >= 1) cells_[row - 1][column + i - 1] = Cell{text[i], attribute};
@@ -30,8 +29,7 @@ void TextPage::scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) {
   for (int column = 0; column < columns_; ++column) cells_[bottom - 1][column] = Cell{' ', fillAttribute};
 }
 
-void TextPage::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                         uint8_t attribute) {
+void TextPage::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) {
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column)
       if (inside(row, column)) cells_[row - 1][column - 1] = Cell{' ', attribute};

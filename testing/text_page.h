@@ -37,9 +37,7 @@ class TextPage {
   uint8_t cursorEnd = 7;
 
  private:
-  bool inside(int row, int column) const {
-    return row >= 1 && row <= rows_ && column >= 1 && column <= columns_;
-  }
+  bool inside(int row, int column) const { return row >= 1 && row <= rows_ && column >= 1 && column <= columns_; }
   uint8_t columns_ = 80;
   uint8_t rows_ = 25;
   Cell cells_[kMaxPageRows][kMaxPageColumns];

@@ -41,12 +41,11 @@ class TmuxSession {
     socket_ = "rangsum-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
     // The wrapper survives the terminal's quit and interrupt keys (a trap,
     // unlike an ignored signal, is not inherited by the command).
-    const std::string wrapper = "trap : INT QUIT; ulimit -c 0; stty -g > " + file("before") + "; " + command + "; echo $? > " +
-                                file("status.tmp") + "; stty -g > " + file("after") + "; mv " +
+    const std::string wrapper = "trap : INT QUIT; ulimit -c 0; stty -g > " + file("before") + "; " + command +
+                                "; echo $? > " + file("status.tmp") + "; stty -g > " + file("after") + "; mv " +
                                 file("status.tmp") + " " + file("status") + "; exec sleep 100000";
-    tmux({"set-option", "-g", "status", "off", ";", "set-option", "-g", "default-shell", "/bin/sh", ";",
-          "new-session", "-d", "-s", "test", "-x", std::to_string(columns), "-y", std::to_string(rows),
-          wrapper});
+    tmux({"set-option", "-g", "status", "off", ";", "set-option", "-g", "default-shell", "/bin/sh", ";", "new-session",
+          "-d", "-s", "test", "-x", std::to_string(columns), "-y", std::to_string(rows), wrapper});
   }
   ~TmuxSession() { tmux({"kill-server"}); }
   TmuxSession(const TmuxSession&) = delete;

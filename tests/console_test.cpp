@@ -95,6 +95,7 @@ TEST_F(Screen, CursorControlCodesStopAtThePrintAreaEdges) {
     char code;
     int endRow, endColumn;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1, 29, 1, 1},     // left on column 1 of the top row
       {1, 5, 30, 1, 5},     // up on the top row
@@ -111,6 +112,7 @@ TEST_F(Screen, CursorControlCodesStopAtThePrintAreaEdges) {
       {25, 3, 30, 25, 3},   // outside the print area: no move
       {25, 3, 31, 25, 3},
   };
+  // clang-format on
   for (const Case& c : cases) {
     start();
     clearScreen();
@@ -266,6 +268,7 @@ TEST_F(StartGeometry, ChosenFromTheDisplay) {
     int width, screenRows, startRow, startColumn;
     bool modeSwitch, pendingScroll;
   };
+  // clang-format off
   const Case cases[] = {
       {true, false, 80, 25, 10, 5, 80, 25, 10, 5, false, false},
       {true, false, 40, 25, 3, 3, 40, 25, 3, 3, false, false},
@@ -277,6 +280,7 @@ TEST_F(StartGeometry, ChosenFromTheDisplay) {
       {true, true, 40, 25, 10, 10, 80, 25, 1, 1, true, false},
       {false, false, 80, 25, 10, 10, 80, 25, 1, 1, true, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     platform.display = DisplayState{};
     platform.display.textMode = c.textMode;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/engine_cases.h"
 #include "arith/power_of_ten.h"
+#include "testing/engine_cases.h"
 
 namespace rangsum {
 
@@ -60,8 +60,8 @@ TEST_F(EngineDifferential, RandomOperandsOfEveryOperation) {
     Operation operation;
     uint64_t count;
   } runs[] = {
-      {Operation::Addition, 2'000'000},   {Operation::Product, 1'000'000},    {Operation::Scaling, 500'000},
-      {Operation::ToDouble, 1'000'000},   {Operation::FromDouble, 300'000},   {Operation::FromUnsigned, 300'000},
+      {Operation::Addition, 2'000'000}, {Operation::Product, 1'000'000},  {Operation::Scaling, 500'000},
+      {Operation::ToDouble, 1'000'000}, {Operation::FromDouble, 300'000}, {Operation::FromUnsigned, 300'000},
       {Operation::ToSingle, 1'000'000},
   };
   for (const auto& run : runs) {
@@ -146,6 +146,7 @@ struct AdditionCase {
 };
 
 TEST_F(ExtendedArithmetic, AdditionRoundsTo64BitsThenToDouble) {
+  // clang-format off
   const AdditionCase cases[] = {
       // Rounding the exact sum once would give a different Double here.
       {"just above a Double half, the 64-bit sum is the half: to even, down", 1.0, power2(-53) + power2(-105), true, 1.0},
@@ -176,6 +177,7 @@ TEST_F(ExtendedArithmetic, AdditionRoundsTo64BitsThenToDouble) {
       {"largest plus 1 stays", kLargest, 1.0, true, kLargest},
       {"largest minus largest", kLargest, -kLargest, true, 0.0},
   };
+  // clang-format on
   for (ArithmeticEngine engine : availableEngines()) {
     selectArithmeticEngine(engine);
     for (const AdditionCase& c : cases) {
@@ -190,7 +192,8 @@ TEST_F(ExtendedArithmetic, AdditionRoundsTo64BitsThenToDouble) {
 TEST_F(ExtendedArithmetic, AdditionKeepsTheSignOfZeroSums) {
   const struct {
     double a, b, sum;
-  } cases[] = {{0.0, 0.0, 0.0}, {-0.0, -0.0, -0.0}, {-0.0, 0.0, 0.0}, {0.0, -0.0, 0.0}, {-0.0, 1.0, 1.0}, {-1.0, -0.0, -1.0}};
+  } cases[] = {{0.0, 0.0, 0.0},  {-0.0, -0.0, -0.0}, {-0.0, 0.0, 0.0},
+               {0.0, -0.0, 0.0}, {-0.0, 1.0, 1.0},   {-1.0, -0.0, -1.0}};
   for (ArithmeticEngine engine : availableEngines()) {
     selectArithmeticEngine(engine);
     for (const auto& c : cases) {
@@ -213,6 +216,7 @@ constexpr uint16_t biased(int exponent, bool negative = false) {
 
 TEST_F(ExtendedArithmetic, ExtendedToDoubleRoundsOnceIncludingSubnormals) {
   const double infinity = std::numeric_limits<double>::infinity();
+  // clang-format off
   const ToDoubleCase cases[] = {
       {"exact", {UINT64_C(0xC000000000000000), biased(0)}, 1.5},
       {"half of the last place, even: down", {UINT64_C(0x8000000000000400), biased(0)}, 1.0},
@@ -241,6 +245,7 @@ TEST_F(ExtendedArithmetic, ExtendedToDoubleRoundsOnceIncludingSubnormals) {
       {"zero", {}, 0.0},
       {"negative zero", {0, 0x8000}, -0.0},
   };
+  // clang-format on
   for (ArithmeticEngine engine : availableEngines()) {
     selectArithmeticEngine(engine);
     for (const ToDoubleCase& c : cases) {
@@ -260,7 +265,8 @@ TEST_F(ExtendedArithmetic, ConversionsIntoExtendedAreExactAndNormalised) {
       {"-0.0 keeps its sign", -0.0, {0, 0x8000}},
       {"largest Double", kLargest, {UINT64_C(0xFFFFFFFFFFFFF800), biased(1023)}},
       {"smallest subnormal is normalised", kSmallestSubnormal, {UINT64_C(1) << 63, biased(-1074)}},
-      {"largest subnormal is normalised", std::nextafter(kSmallestNormal, 0.0),
+      {"largest subnormal is normalised",
+       std::nextafter(kSmallestNormal, 0.0),
        {UINT64_C(0xFFFFFFFFFFFFF000), biased(-1023)}},
   };
   const struct {
@@ -276,8 +282,10 @@ TEST_F(ExtendedArithmetic, ConversionsIntoExtendedAreExactAndNormalised) {
   };
   for (ArithmeticEngine engine : availableEngines()) {
     selectArithmeticEngine(engine);
-    for (const auto& c : fromDouble) EXPECT_EQ(extendedFromDouble(c.value), c.expected) << engineName(engine) << ": " << c.what;
-    for (const auto& c : fromUnsigned) EXPECT_EQ(extendedFromUnsigned(c.value), c.expected) << engineName(engine) << ": " << c.value;
+    for (const auto& c : fromDouble)
+      EXPECT_EQ(extendedFromDouble(c.value), c.expected) << engineName(engine) << ": " << c.what;
+    for (const auto& c : fromUnsigned)
+      EXPECT_EQ(extendedFromUnsigned(c.value), c.expected) << engineName(engine) << ": " << c.value;
   }
 }
 
@@ -286,19 +294,31 @@ TEST_F(ExtendedArithmetic, ProductsRoundTo64BitsToNearestEven) {
     const char* what;
     Extended a, b, product;
   } cases[] = {
-      {"exact: 10 x 10", {UINT64_C(0xA000000000000000), biased(3)}, {UINT64_C(0xA000000000000000), biased(3)},
+      {"exact: 10 x 10",
+       {UINT64_C(0xA000000000000000), biased(3)},
+       {UINT64_C(0xA000000000000000), biased(3)},
        {UINT64_C(0xC800000000000000), biased(6)}},
       // 1.5 x (1 + 2^-63) = 1.5 + 1.5 x 2^-63: the last kept bit is odd
       // and the rest an exact half.
-      {"exact half, odd: up", {UINT64_C(0xC000000000000000), biased(0)}, {UINT64_C(0x8000000000000001), biased(0)},
+      {"exact half, odd: up",
+       {UINT64_C(0xC000000000000000), biased(0)},
+       {UINT64_C(0x8000000000000001), biased(0)},
        {UINT64_C(0xC000000000000002), biased(0)}},
-      {"exact half, even: down", {UINT64_C(0xC000000000000000), biased(0)}, {UINT64_C(0x8000000000000003), biased(0)},
+      {"exact half, even: down",
+       {UINT64_C(0xC000000000000000), biased(0)},
+       {UINT64_C(0x8000000000000003), biased(0)},
        {UINT64_C(0xC000000000000004), biased(0)}},
-      {"leading bit 127, rest below half", {UINT64_MAX, biased(0)}, {UINT64_MAX, biased(0)},
+      {"leading bit 127, rest below half",
+       {UINT64_MAX, biased(0)},
+       {UINT64_MAX, biased(0)},
        {UINT64_C(0xFFFFFFFFFFFFFFFE), biased(1)}},
-      {"sign of the product", {UINT64_C(0xA000000000000000), biased(3, true)}, {UINT64_C(0xC000000000000000), biased(-1)},
+      {"sign of the product",
+       {UINT64_C(0xA000000000000000), biased(3, true)},
+       {UINT64_C(0xC000000000000000), biased(-1)},
        {UINT64_C(0xF000000000000000), biased(2, true)}},
-      {"tenth x 10 rounds to 1", {UINT64_C(0xCCCCCCCCCCCCCCCD), biased(-4)}, {UINT64_C(0xA000000000000000), biased(3)},
+      {"tenth x 10 rounds to 1",
+       {UINT64_C(0xCCCCCCCCCCCCCCCD), biased(-4)},
+       {UINT64_C(0xA000000000000000), biased(3)},
        {UINT64_C(1) << 63, biased(0)}},
       {"zero times a value keeps the product's sign", {0, 0x8000}, {UINT64_C(1) << 63, biased(10)}, {0, 0x8000}},
   };
@@ -321,8 +341,8 @@ TEST_F(ExtendedArithmetic, DoubleToSingleRoundsAndReportsOverflow) {
       {"exact half, even: down", 1.0 + std::ldexp(1.0, -24), true, 1.0f},
       {"exact half, odd: up", 1.0 + 3 * std::ldexp(1.0, -24), true, 1.0f + std::ldexp(1.0f, -22)},
       {"largest Single", singleMax, true, singleMax},
-      {"just below the Single overflow boundary", std::nextafter(std::ldexp(1.0, 128) - std::ldexp(1.0, 103), 0.0), true,
-       singleMax},
+      {"just below the Single overflow boundary", std::nextafter(std::ldexp(1.0, 128) - std::ldexp(1.0, 103), 0.0),
+       true, singleMax},
       {"at the Single overflow boundary", std::ldexp(1.0, 128) - std::ldexp(1.0, 103), false, 0},
       {"1E39 overflows", 1e39, false, 0},
       {"-1E39 overflows", -1e39, false, 0},

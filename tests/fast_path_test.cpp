@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "testing/engine_cases.h"
-#include "testing/console_fixture.h"
 #include "arith/exact_sum.h"
 #include "arith/extended.h"
-#include "output/number_text.h"
-#include "output/print_statement.h"
 #include "frame/frame.h"
 #include "main/main_routine.h"
 #include "output/decimal_digits.h"
+#include "output/number_text.h"
+#include "output/print_statement.h"
 #include "terminal/terminal_renderer.h"
+#include "testing/console_fixture.h"
+#include "testing/engine_cases.h"
 #include "testing/memory_platform.h"
 #include "testing/number_items.h"
 
@@ -101,6 +101,7 @@ TEST(ExactSum, AgreesWithBothEnginesOnRandomOperands) {
   int exactOnes = 0;
   for (int i = 0; i < 200000; ++i) {
     double a, b;
+    // clang-format off
     switch (i % 4) {
       case 0:
         source.nearBoundarySum(a, b);
@@ -123,6 +124,7 @@ TEST(ExactSum, AgreesWithBothEnginesOnRandomOperands) {
         b = std::ldexp(1.0 + std::ldexp(static_cast<double>(random() >> 12), -52), source.between(960, 1023));
         break;
     }
+    // clang-format on
     double sum;
     if (exactSum(a, b, sum)) ++exactOnes;
     ASSERT_EQ(checkExactSum(a, b), "");
@@ -154,9 +156,18 @@ TEST(CountingText, RunsOfStepsGiveTheTextsOfWriteDoubleText) {
     double start;
     int steps;
   } runs[] = {
-      {0, 120},           {-12, 30},         {0.5, 20},          {95, 10},
-      {995, 10},          {99995, 10},       {9999990, 20},      {99999990, 20},
-      {999999990, 20},    {1e15 - 5, 10},    {4503599627370494.0, 6}, {-0.0, 3},
+      {0, 120},
+      {-12, 30},
+      {0.5, 20},
+      {95, 10},
+      {995, 10},
+      {99995, 10},
+      {9999990, 20},
+      {99999990, 20},
+      {999999990, 20},
+      {1e15 - 5, 10},
+      {4503599627370494.0, 6},
+      {-0.0, 3},
   };
   for (const auto& run : runs) {
     CountingText last;
@@ -180,6 +191,7 @@ TEST(CountingText, StepsMixedWithJumpsNeverShowAStaleText) {
   CountingText last;
   double value = 0;
   for (int i = 0; i < 300000; ++i) {
+    // clang-format off
     switch (random() % 10) {
       case 0: value = static_cast<double>(random() % 100000000); break;              // a new start below 10^8
       case 1: value = -static_cast<double>(random() % 1000); break;                 // negative
@@ -189,6 +201,7 @@ TEST(CountingText, StepsMixedWithJumpsNeverShowAStaleText) {
       case 5: break;                                                                // the same value again
       default: value = value + 1; break;                                            // the usual step
     }
+    // clang-format on
     ASSERT_EQ(countingText(value, last), generalText(value)) << "value " << value << " at " << i;
   }
 }
@@ -337,9 +350,10 @@ std::vector<Start> startPositions() {
 }
 
 TEST(CountingRun, EveryPowerOfTenAndTheLastValueAtEveryStart) {
-  std::vector<std::pair<uint64_t, uint64_t>> runs = {
-      {0, 0}, {0, 25}, {7, 7}, {13, 16}, {5, 9}, {1000000000000000 - 25, 1000000000000000 - 1}};
-  for (uint64_t power = 10; power < 1000000000000000; power *= 10) runs.push_back({power > 17 ? power - 17 : 0, power + 23});
+  std::vector<std::pair<uint64_t, uint64_t>> runs = {{0, 0},   {0, 25}, {7, 7},
+                                                     {13, 16}, {5, 9},  {1000000000000000 - 25, 1000000000000000 - 1}};
+  for (uint64_t power = 10; power < 1000000000000000; power *= 10)
+    runs.push_back({power > 17 ? power - 17 : 0, power + 23});
   for (const Start& start : startPositions()) {
     for (const auto& [first, last] : runs) expectSameAsSingleItems(start, first, last);
   }
@@ -349,8 +363,8 @@ TEST(CountingRun, LongRunsAcrossBlocksAndBufferFlushes) {
   // Each run is several times standard output's buffer and the run's blocks,
   // so that their ends meet items and line breaks at many offsets.
   const std::pair<uint64_t, uint64_t> runs[] = {{0, 30000}, {99999000, 100004000}, {99999999990000, 100000000005000}};
-  for (const Start& start : {Start{true, 80, 1, 1}, Start{true, 40, 37, 1}, Start{false, 80, 1, 24},
-                             Start{false, 40, 41, 24}}) {
+  for (const Start& start :
+       {Start{true, 80, 1, 1}, Start{true, 40, 37, 1}, Start{false, 80, 1, 24}, Start{false, 40, 41, 24}}) {
     for (const auto& [first, last] : runs) expectSameAsSingleItems(start, first, last);
   }
 }
@@ -399,7 +413,8 @@ TEST(ScrollLines, OneStepIsThatManySingleScrolls) {
     }
     for (uint16_t n = 0; n < c.count; ++n) single->scrollUp(c.top, c.bottom, 7);
     once->scrollUpLines(c.top, c.bottom, 7, c.count);
-    const std::string what = std::to_string(c.top) + " to " + std::to_string(c.bottom) + " by " + std::to_string(c.count);
+    const std::string what =
+        std::to_string(c.top) + " to " + std::to_string(c.bottom) + " by " + std::to_string(c.count);
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         ASSERT_EQ(single->page().cell(row, column), once->page().cell(row, column)) << what << " row " << row;
@@ -468,7 +483,8 @@ TEST(CountingStretch, TheProgramPrintsWhatThePassesGive) {
       {"1", "100.5", 1, 100.5, "a fractional limit"},
       {"99999990", "100000010", 99999990, 100000010, "through 10^8"},
       {"100000000000000", "100000000000200", 1e14, 100000000000200.0, "the total passes 2^53 after 90 passes"},
-      {"90071992547409", "90071992547600", 90071992547409.0, 90071992547600.0, "the total passes 2^53 after 100 passes"},
+      {"90071992547409", "90071992547600", 90071992547409.0, 90071992547600.0,
+       "the total passes 2^53 after 100 passes"},
       {"999999999999990", "1000000000000005", 999999999999990.0, 1000000000000005.0, "the counter passes 10^15"},
       {"9007199254740000", "9007199254740050", 9007199254740000.0, 9007199254740050.0, "beyond 10^15"},
   };

@@ -32,6 +32,7 @@ TEST(FullOutputDevice, RunEndsAsUsualButDoesNotReportSuccess) {
     int exitCode;
     std::string errors;
   };
+  // clang-format off
   const Case cases[] = {
       {"orderly end", "1\r3\r", 1, kFullDeviceLine},
       {"rejected entry, then an orderly end", "12X\r1\r2\r", 1, kFullDeviceLine},
@@ -39,6 +40,7 @@ TEST(FullOutputDevice, RunEndsAsUsualButDoesNotReportSuccess) {
       {"overflow of the total", "1E308\r1E308\r", 255, kFullDeviceLine},
       {"input ended in an entry", "1\r", 255, kInputEndedLine + kFullDeviceLine},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ProcessOptions options;
     options.stdoutPath = "/dev/full";
@@ -59,12 +61,14 @@ TEST(ClosedOutputPipe, RunCompletesWithoutSignalOrMessage) {
     size_t bytesBeforeClose;
     int exitCode;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 1},         // closed before the first write
       {20, 1},        // inside the first prompt
       {300000, 1},    // in the middle of the count
       {SIZE_MAX, 0},  // read to the end: nothing lost
   };
+  // clang-format on
   for (const Case& c : cases) {
     ClosedPipeOptions options;
     options.bytesBeforeClose = c.bytesBeforeClose;
@@ -120,10 +124,12 @@ TEST(CutInput, EveryOffsetOfATwoEntrySession) {
 // once it has written a megabyte.
 TEST(RandomInput, EveryRunEndsInAKnownWay) {
   std::mt19937 random(20261222);
-  const std::string favoured = std::string("0123456789-+.,EeDd&HhOo%!# \r\r\r\n") + '\0' + "\x08\x09\x1a\x1b\x7f\x9b\xff";
+  const std::string favoured =
+      std::string("0123456789-+.,EeDd&HhOo%!# \r\r\r\n") + '\0' + "\x08\x09\x1a\x1b\x7f\x9b\xff";
   // Whole entries now and then, so that runs also reach the count and its
   // ends, including the counts that never end and overflow.
-  const std::string entries[] = {"1\r", "30\r", "-7.25\r", "1E308\r", "1E308\r1E308\r", "9007199254740992\r", "&H7FFF\r", "\r"};
+  const std::string entries[] = {"1\r",      "30\r", "-7.25\r", "1E308\r", "1E308\r1E308\r", "9007199254740992\r",
+                                 "&H7FFF\r", "\r"};
   for (int run = 0; run < 120; ++run) {
     std::string input;
     const size_t length = random() % 400;
@@ -151,8 +157,9 @@ TEST(RandomInput, EveryRunEndsInAKnownWay) {
       continue;
     }
     const Ending ending = endingOf(result.output);
-    ASSERT_NE(ending, Ending::Unknown) << show(input) << " gave " << show(result.output.substr(
-                                                             result.output.size() > 200 ? result.output.size() - 200 : 0));
+    ASSERT_NE(ending, Ending::Unknown) << show(input) << " gave "
+                                       << show(result.output.substr(
+                                              result.output.size() > 200 ? result.output.size() - 200 : 0));
     EXPECT_EQ(result.exitCode, exitCodeOf(ending)) << endingName(ending) << " for " << show(input);
     EXPECT_EQ(result.errors, ending == Ending::InputEnded ? kInputEndedLine : "") << show(input);
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output/console.h"
 #include "arith/extended.h"
+#include "output/console.h"
 #include "testing/memory_platform.h"
 #include "testing/routine_harness.h"
 
@@ -71,6 +71,7 @@ TEST_F(FrameTest, OnlyInputEndedInAnEntryIsNotedForStandardError) {
     void (*body)();
     int notes;
   };
+  // clang-format off
   const Case cases[] = {
       {"orderly end", [] {}, 0},
       {"error 62", [] { raiseRuntimeError(error::kInputPastEnd); }, 1},
@@ -83,6 +84,7 @@ TEST_F(FrameTest, OnlyInputEndedInAnEntryIsNotedForStandardError) {
          raiseRuntimeError(message::kOutOfMemory);
        }, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     platform = MemoryPlatform{};
     redirectOutput();
@@ -97,7 +99,8 @@ TEST_F(FrameTest, KeyWaitIsSkippedWhenEitherStreamIsRedirected) {
     bool inputRedirected, outputRedirected;
     bool waits;
   };
-  for (Case c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}, Case{true, true, false}}) {
+  for (Case c :
+       {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}, Case{true, true, false}}) {
     MemoryPlatform fresh;
     platform = fresh;
     platform.stdinIsConsole = !c.inputRedirected;
@@ -205,6 +208,7 @@ TEST_F(FrameTest, No87ChoosesTheSoftwareEngineAndShowsItsText) {
     std::string shown;
     bool software;
   };
+  // clang-format off
   const Case cases[] = {
       {nullptr, "", !hardwareArithmeticAvailable()},
       {"", "", true},
@@ -212,6 +216,7 @@ TEST_F(FrameTest, No87ChoosesTheSoftwareEngineAndShowsItsText) {
       {"Coprocessor off", "Coprocessor off\r\n", true},
       {"  indented", "indented\r\n", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     platform = MemoryPlatform{};
     redirectOutput();
@@ -233,11 +238,13 @@ TEST_F(FrameTest, FatalStartUpForms) {
     std::string text;
     int exitCode;
   };
+  // clang-format off
   const Case cases[] = {
       {message::kOutOfMemory, "Out of memory", 0},
       {error::kOutOfMemory, "Out of memory", 0},
       {0x9A04, "\r\nrun-time error R6004\r\n- DOS 2.10 or later required", 255},
   };
+  // clang-format on
   for (const Case& c : cases) {
     platform = MemoryPlatform{};
     redirectOutput();

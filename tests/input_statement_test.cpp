@@ -72,12 +72,12 @@ class InputStatementTest : public ::testing::Test {
  private:
   static void routine() {
     InputStatementTest& test = *current;
-    CountedString text{static_cast<uint16_t>(test.prompt.size()),
-                       reinterpret_cast<const uint8_t*>(test.prompt.data())};
+    CountedString text{static_cast<uint16_t>(test.prompt.size()), reinterpret_cast<const uint8_t*>(test.prompt.data())};
     inputStatement(text, test.list.data());
     for (size_t i = 3; i < test.list.size(); ++i) {
       ValueType type = static_cast<ValueType>(test.list[i]);
       Value value;
+      // clang-format off
       switch (type) {
         case ValueType::Integer: {
           int16_t v = -1;
@@ -104,6 +104,7 @@ class InputStatementTest : public ::testing::Test {
           break;
         }
       }
+      // clang-format on
       test.stored.push_back(value);
     }
     endInputStatement();
@@ -147,20 +148,19 @@ TEST_P(MainFlags, AcceptsOrAsksAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainFlags,
-    ::testing::Values(
-        MainCase{"EmptyIsZero", {""}, 0, {"N:"}},
-        MainCase{"BlanksOnlyIsZero", {"   "}, 0, {"N:"}},
-        MainCase{"BlanksAroundNumber", {"  7  "}, 7, {"N:  7"}},
-        MainCase{"TwoNumbersRejected", {"1,2", "5"}, 5, {"N:1,2", "", "Redo from start", "N:5"}},
-        MainCase{"TrailingCommaRejected", {"7,", "8"}, 8, {"N:7,", "", "Redo from start", "N:8"}},
-        MainCase{"LetterAfterNumber", {"12X", "3"}, 3, {"N:12X", "", "Redo from start", "N:3"}},
-        MainCase{"LettersOnly", {"ABC", "-4.5"}, -4.5, {"N:ABC", "", "Redo from start", "N:-4.5"}},
-        MainCase{"Overflow", {"1E999", "2"}, 2, {"N:1E999", "", "Overflow", "Redo from start", "N:2"}},
-        MainCase{"TypeMismatch", {"1.5&", "2"}, 2, {"N:1.5&", "", "Type mismatch", "Redo from start", "N:2"}},
-        MainCase{"RejectedAgainAndAgain",
-                 {"x", "1E400", "9"},
-                 9,
-                 {"N:x", "", "Redo from start", "N:1E400", "", "Overflow", "Redo from start", "N:9"}}),
+    ::testing::Values(MainCase{"EmptyIsZero", {""}, 0, {"N:"}}, MainCase{"BlanksOnlyIsZero", {"   "}, 0, {"N:"}},
+                      MainCase{"BlanksAroundNumber", {"  7  "}, 7, {"N:  7"}},
+                      MainCase{"TwoNumbersRejected", {"1,2", "5"}, 5, {"N:1,2", "", "Redo from start", "N:5"}},
+                      MainCase{"TrailingCommaRejected", {"7,", "8"}, 8, {"N:7,", "", "Redo from start", "N:8"}},
+                      MainCase{"LetterAfterNumber", {"12X", "3"}, 3, {"N:12X", "", "Redo from start", "N:3"}},
+                      MainCase{"LettersOnly", {"ABC", "-4.5"}, -4.5, {"N:ABC", "", "Redo from start", "N:-4.5"}},
+                      MainCase{"Overflow", {"1E999", "2"}, 2, {"N:1E999", "", "Overflow", "Redo from start", "N:2"}},
+                      MainCase{
+                          "TypeMismatch", {"1.5&", "2"}, 2, {"N:1.5&", "", "Type mismatch", "Redo from start", "N:2"}},
+                      MainCase{"RejectedAgainAndAgain",
+                               {"x", "1E400", "9"},
+                               9,
+                               {"N:x", "", "Redo from start", "N:1E400", "", "Overflow", "Redo from start", "N:9"}}),
     testing::CaseName());
 
 TEST_F(InputStatementTest, MainRoutinePromptWrittenAgainInFull) {
@@ -254,18 +254,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, ItemLists,
-    ::testing::Values(
-        ListCase{"BlanksAroundRemoved", kOneString, {"  a b  "}, {str("a b")}},
-        ListCase{"BlanksOnlyIsEmpty", kOneString, {"   "}, {str("")}},
-        ListCase{"QuotedKeepsCommasAndBlanks", kOneString, {"\" x, y \""}, {str(" x, y ")}},
-        ListCase{"QuoteThenBlanks", kOneString, {"  \"x\"  "}, {str("x")}},
-        ListCase{"LetterAfterClosingQuote", kOneString, {"\"x\"y", "z"}, {str("z")}},
-        ListCase{"MissingClosingQuote", kOneString, {"\"abc, d"}, {str("abc, d")}},
-        ListCase{"UnquotedCommaIsTooMany", kOneString, {"a,b", "a"}, {str("a")}},
-        ListCase{"QuoteInsideUnquoted", kOneString, {"a\"b"}, {str("a\"b")}},
-        ListCase{"StringThenNumber", kStringAndDouble, {"\"a,b\", 5"}, {str("a,b"), num(5)}},
-        ListCase{"UnquotedThenNumber", kStringAndDouble, {"abc  ,7"}, {str("abc"), num(7)}},
-        ListCase{"NumberMissing", kStringAndDouble, {"abc", "abc,"}, {str("abc"), num(0)}}),
+    ::testing::Values(ListCase{"BlanksAroundRemoved", kOneString, {"  a b  "}, {str("a b")}},
+                      ListCase{"BlanksOnlyIsEmpty", kOneString, {"   "}, {str("")}},
+                      ListCase{"QuotedKeepsCommasAndBlanks", kOneString, {"\" x, y \""}, {str(" x, y ")}},
+                      ListCase{"QuoteThenBlanks", kOneString, {"  \"x\"  "}, {str("x")}},
+                      ListCase{"LetterAfterClosingQuote", kOneString, {"\"x\"y", "z"}, {str("z")}},
+                      ListCase{"MissingClosingQuote", kOneString, {"\"abc, d"}, {str("abc, d")}},
+                      ListCase{"UnquotedCommaIsTooMany", kOneString, {"a,b", "a"}, {str("a")}},
+                      ListCase{"QuoteInsideUnquoted", kOneString, {"a\"b"}, {str("a\"b")}},
+                      ListCase{"StringThenNumber", kStringAndDouble, {"\"a,b\", 5"}, {str("a,b"), num(5)}},
+                      ListCase{"UnquotedThenNumber", kStringAndDouble, {"abc  ,7"}, {str("abc"), num(7)}},
+                      ListCase{"NumberMissing", kStringAndDouble, {"abc", "abc,"}, {str("abc"), num(0)}}),
     testing::CaseName());
 
 TEST_F(InputStatementTest, NoItemsAcceptsAnyLine) {
@@ -313,11 +312,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StreamCase{"Console", false, false, {"12X", "5"}, {"N:12X", "", "Redo from start", "N:5", ""}, "", 5},
         // The screen shows the typed entries and gets a line end of its own.
-        StreamCase{"StdoutRedirected", false, true, {"12X", "5"}, {"12X", "5", ""},
-                   "N:12X\r\n\r\nRedo from start\r\nN:5\r\n", 3},
+        StreamCase{"StdoutRedirected",
+                   false,
+                   true,
+                   {"12X", "5"},
+                   {"12X", "5", ""},
+                   "N:12X\r\n\r\nRedo from start\r\nN:5\r\n",
+                   3},
         StreamCase{"StdinRedirected", true, false, {"12X", "5"}, {"N:12X", "", "Redo from start", "N:5", ""}, "", 5},
-        StreamCase{"BothRedirected", true, true, {"12X", "5"}, {"", ""},
-                   "N:12X\r\n\r\nRedo from start\r\nN:5\r\n", 1}),
+        StreamCase{"BothRedirected", true, true, {"12X", "5"}, {"", ""}, "N:12X\r\n\r\nRedo from start\r\nN:5\r\n", 1}),
     testing::CaseName());
 
 // The end of redirected input inside an entry is not caught here.

@@ -58,7 +58,9 @@ TEST(KeyDecoder, CursorBlockInEveryEncoding) {
   runTable({
       {"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {{0, 0x48}, {0, 0x50}, {0, 0x4D}, {0, 0x4B}}},
       {"SS3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {{0, 0x48}, {0, 0x50}, {0, 0x4D}, {0, 0x4B}}},
-      {"Home: CSI H, SS3 H, CSI 1~, CSI 7~", "\x1b[H\x1bOH\x1b[1~\x1b[7~", {{0, 0x47}, {0, 0x47}, {0, 0x47}, {0, 0x47}}},
+      {"Home: CSI H, SS3 H, CSI 1~, CSI 7~",
+       "\x1b[H\x1bOH\x1b[1~\x1b[7~",
+       {{0, 0x47}, {0, 0x47}, {0, 0x47}, {0, 0x47}}},
       {"End: CSI F, SS3 F, CSI 4~, CSI 8~", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {{0, 0x4F}, {0, 0x4F}, {0, 0x4F}, {0, 0x4F}}},
       {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {{0, 0x52}, {0, 0x53}, {0, 0x49}, {0, 0x51}}},
       {"keypad centre", "\x1b[E\x1bOE", {{0, 0x4C}, {0, 0x4C}}},
@@ -68,9 +70,11 @@ TEST(KeyDecoder, CursorBlockInEveryEncoding) {
 TEST(KeyDecoder, FunctionKeys) {
   runTable({
       {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {{0, 0x3B}, {0, 0x3C}, {0, 0x3D}, {0, 0x3E}}},
-      {"F1-F5 as CSI 11~-15~", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+      {"F1-F5 as CSI 11~-15~",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
        {{0, 0x3B}, {0, 0x3C}, {0, 0x3D}, {0, 0x3E}, {0, 0x3F}}},
-      {"F6-F10 skip 16~", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+      {"F6-F10 skip 16~",
+       "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
        {{0, 0x40}, {0, 0x41}, {0, 0x42}, {0, 0x43}, {0, 0x44}}},
       {"F11 F12 skip 22~", "\x1b[23~\x1b[24~", {{0, 0x85}, {0, 0x86}}},
       {"Linux console F1 F5", "\x1b[[A\x1b[[E", {{0, 0x3B}, {0, 0x3F}}},
@@ -88,7 +92,9 @@ TEST(KeyDecoder, ModifiedKeys) {
       {"Shift Ctrl Alt F1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", {{0, 0x54}, {0, 0x5E}, {0, 0x68}}},
       {"Shift Ctrl Alt F12", "\x1b[24;2~\x1b[24;5~\x1b[24;3~", {{0, 0x88}, {0, 0x8A}, {0, 0x8C}}},
       {"Ctrl F10", "\x1b[21;5~", {{0, 0x67}}},
-      {"rxvt Ctrl and Shift forms", "\x1bOd\x1bOc\x1b[7^\x1b[8^\x1b[2$", {{0, 0x73}, {0, 0x74}, {0, 0x77}, {0, 0x75}, {0, 0x52}}},
+      {"rxvt Ctrl and Shift forms",
+       "\x1bOd\x1bOc\x1b[7^\x1b[8^\x1b[2$",
+       {{0, 0x73}, {0, 0x74}, {0, 0x77}, {0, 0x75}, {0, 0x52}}},
       {"SS3 with a modifier", "\x1bO5D", {{0, 0x73}}},
       {"Shift-Tab", "\x1b[Z", {{0, 0x0F}}},
   });
@@ -99,7 +105,9 @@ TEST(KeyDecoder, SingleBytes) {
       {"erase byte is Backspace", "\x7f", {{0x08, 0}}},
       {"Ctrl-H is Backspace too", "\x08", {{0x08, 0}}},
       {"NUL is Ctrl-Break", std::string(1, '\0'), {{0, 0}}},
-      {"Ctrl keys are their bytes", "\x03\x13\x10\x1a\x1c\x1d\x1e\x1f", {{3, 0}, {0x13, 0}, {0x10, 0}, {0x1A, 0}, {0x1C, 0}, {0x1D, 0}, {0x1E, 0}, {0x1F, 0}}},
+      {"Ctrl keys are their bytes",
+       "\x03\x13\x10\x1a\x1c\x1d\x1e\x1f",
+       {{3, 0}, {0x13, 0}, {0x10, 0}, {0x1A, 0}, {0x1C, 0}, {0x1D, 0}, {0x1E, 0}, {0x1F, 0}}},
       {"Enter, line feed, Tab", "\r\n\t", {{0x0D, 0}, {0x0A, 0}, {0x09, 0}}},
       {"keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {{0x0D, 0}, {'0', 0}, {'9', 0}, {'+', 0}}},
   });
@@ -116,7 +124,10 @@ TEST(KeyDecoder, LoneEscAndTheTimeout) {
       {"Esc after the timeout", "\x1b|", {{0x1B, 0}}},
       {"nothing before the timeout", "\x1b", {}},
       {"Esc Esc", "\x1b\x1b|", {{0x1B, 0}, {0x1B, 0}}},
-      {"Esc then a letter is two keys", "\x1b" "a", {{0x1B, 0}, {'a', 0}}},
+      {"Esc then a letter is two keys",
+       "\x1b"
+       "a",
+       {{0x1B, 0}, {'a', 0}}},
       {"Esc then an arrow", "\x1b\x1b[A", {{0x1B, 0}, {0, 0x48}}},
       {"ESC [ cut off by the timeout", "\x1b[|", {{0x1B, 0}, {'[', 0}}},
       {"ESC [ 1 ; cut off", "\x1b[1;|", {{0x1B, 0}, {'[', 0}, {'1', 0}, {';', 0}}},
@@ -159,8 +170,14 @@ TEST(KeyDecoder, Utf8InputMapsOntoThePageCharacters) {
       {"box drawing", "\xe2\x95\x94", {{0xC9, 0}}},
       {"no glyph in the set", "\xe2\x82\xac", {{0, U}}},
       {"a smiley never becomes a control code", "\xe2\x98\xba", {{0, U}}},
-      {"stray continuation byte", "\xa9" "a", {{0, U}, {'a', 0}}},
-      {"cut short by an ASCII byte", "\xc3" "a", {{0, U}, {'a', 0}}},
+      {"stray continuation byte",
+       "\xa9"
+       "a",
+       {{0, U}, {'a', 0}}},
+      {"cut short by an ASCII byte",
+       "\xc3"
+       "a",
+       {{0, U}, {'a', 0}}},
       {"cut short by the timeout", "\xe2\x95|", {{0, U}}},
   });
   runTable({{"8-bit locale: bytes as they are", "\xc3\xa9", {{0xC3, 0}, {0xA9, 0}}}}, KeyDecoderSettings{0x7F, false});
@@ -173,6 +190,7 @@ TEST(KeyDecoder, CursorReportNeverBecomesInput) {
     int row, column;                 // 0: no report taken
     std::vector<Key> keys;
   };
+  // clang-format off
   const ReportCase cases[] = {
       {"in one read", {"\x1b[12;40R"}, 12, 40, {}},
       {"split byte by byte", {"\x1b", "[", "1", "2", ";", "4", "0", "R"}, 12, 40, {}},
@@ -180,6 +198,7 @@ TEST(KeyDecoder, CursorReportNeverBecomesInput) {
       {"typed keys around it stay keys", {"a\x1b[A", "\x1b[5;1R", "b"}, 5, 1, {{'a', 0}, {0, 0x48}, {'b', 0}}},
       {"a lone Esc while it is awaited", {"\x1b", "|"}, 0, 0, {{0x1B, 0}}},
   };
+  // clang-format on
   for (const ReportCase& c : cases) {
     KeyDecoder decoder;
     decoder.expectCursorReport();
@@ -208,6 +227,7 @@ TEST(KeyDecoder, CursorStyleReportNeverBecomesInput) {
     int style;
     std::vector<Key> keys;
   };
+  // clang-format off
   const StyleCase cases[] = {
       {"in one read", {"\x1bP1$r2 q\x1b\\"}, true, 2, {}},
       {"the digit 0 for valid", {"\x1bP0$r4 q\x1b\\"}, true, 4, {}},
@@ -221,6 +241,7 @@ TEST(KeyDecoder, CursorStyleReportNeverBecomesInput) {
       {"broken off by a key sequence", {"\x1bP1$r2\x1b[A"}, false, 0, {{0, U}, {0, 0x48}}},
       {"Alt-P typed, then a key", {"\x1bP", "x", "|"}, false, 0, {{0x1B, 0}, {'P', 0}, {'x', 0}}},
   };
+  // clang-format on
   for (const StyleCase& c : cases) {
     KeyDecoder decoder;
     decoder.expectCursorReport();

@@ -124,14 +124,12 @@ class LineEntryTest : public ::testing::Test {
  private:
   static void routine() {
     LineEntryTest& test = *current;
-    writeText(reinterpret_cast<const uint8_t*>(test.prompt.data()),
-              static_cast<uint16_t>(test.prompt.size()));
+    writeText(reinterpret_cast<const uint8_t*>(test.prompt.data()), static_cast<uint16_t>(test.prompt.size()));
     for (int i = 0; i < test.entriesToRead; ++i) {
       uint16_t length = 0;
       const uint8_t* line = readLine(length);
-      test.entries.push_back(Entry{std::string(reinterpret_cast<const char*>(line), length),
-                                   console.cursorRow, console.cursorColumn,
-                                   test.mp.page.cursorStart == 4, test.mp.row(25)});
+      test.entries.push_back(Entry{std::string(reinterpret_cast<const char*>(line), length), console.cursorRow,
+                                   console.cursorColumn, test.mp.page.cursorStart == 4, test.mp.row(25)});
       EXPECT_EQ(line[length], 0) << "NUL end mark";
     }
     programEnd();
@@ -145,8 +143,8 @@ std::string blanks(size_t n) { return std::string(n, ' '); }
 
 struct LimitCase {
   const char* name;
-  Keys typed;   // at normal speed
-  Keys burst;   // then typed ahead as one burst
+  Keys typed;  // at normal speed
+  Keys burst;  // then typed ahead as one burst
   std::string expected;
   int bells;
 };
@@ -211,15 +209,14 @@ TEST_P(RefusedBatch, LeavesLineAndCursorAsTheyWere) {
   EXPECT_EQ(cells(1, 1, c.expected.size() + 8), c.expected + blanks(8));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedBatch,
-    ::testing::Values(
-        RefusedCase{"Overwrite", text(a250), text("Z"), a250 + "Z"},
-        RefusedCase{"InsertInside", text(a250) + repeat(5, kLeft) + kIns, text("Z"),
-                    std::string(245, 'a') + "Z" + std::string(5, 'a')},
-        RefusedCase{"CursorStepsFromTheOldPlace", text(a250) + repeat(3, kLeft) + kIns, Keys{kLeft} + text("Z"),
-                    std::string(246, 'a') + "Z" + std::string(3, 'a')}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedBatch,
+                         ::testing::Values(RefusedCase{"Overwrite", text(a250), text("Z"), a250 + "Z"},
+                                           RefusedCase{"InsertInside", text(a250) + repeat(5, kLeft) + kIns, text("Z"),
+                                                       std::string(245, 'a') + "Z" + std::string(5, 'a')},
+                                           RefusedCase{"CursorStepsFromTheOldPlace",
+                                                       text(a250) + repeat(3, kLeft) + kIns, Keys{kLeft} + text("Z"),
+                                                       std::string(246, 'a') + "Z" + std::string(3, 'a')}),
+                         testing::CaseName());
 
 // --- Editing commands --------------------------------------------------------------
 
@@ -252,7 +249,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"InsertByCtrlR", text("AC") + kHome + kCtrlR + text("B"), "BAC", 0},
         EditCase{"InsTwiceOverwrites", text("AC") + kHome + kIns + kIns + text("B"), "BC", 0},
         EditCase{"InsertInsideWrappedTail", text("ABCDEF") + repeat(3, kLeft) + kIns + text("xy"), "ABCxyDEF", 0},
-        EditCase{"CtrlSAndCtrlPAreCharacters", text("A\x13\x10" "B"), "A\x13\x10" "B", 0},
+        EditCase{"CtrlSAndCtrlPAreCharacters",
+                 text("A\x13\x10"
+                      "B"),
+                 "A\x13\x10"
+                 "B",
+                 0},
         EditCase{"OtherControlCharacters", text("\x01\x04\x0f\x11\x16\x1a"), "\x01\x04\x0f\x11\x16\x1a", 0},
         EditCase{"E0AloneIsACharacter", Keys{Keystroke{0xE0, 0}}, "\xE0", 0},
         EditCase{"E0WithScanCodeIsACursorKey", text("AB") + Keystroke{0xE0, 0x4B} + text("X"), "AX", 0}),
@@ -260,66 +262,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Movement, Editing,
-    ::testing::Values(
-        EditCase{"RightAtEndAddsBlank", text("AB") + kRight + text("C"), "AB C", 0},
-        EditCase{"CtrlBackslashAtEndAddsBlank", text("AB") + kCtrlBackslash + text("C"), "AB C", 0},
-        EditCase{"RightInside", text("AB") + kHome + kRight + text("X"), "AX", 0},
-        EditCase{"Left", text("AB") + kLeft + text("X"), "AX", 0},
-        EditCase{"CtrlBracketIsLeft", text("AB") + kCtrlBracket + text("X"), "AX", 0},
-        EditCase{"LeftAtStartSilent", Keys{kLeft} + text("A"), "A", 0},
-        EditCase{"HomeThenType", text("ABC") + kHome + text("X"), "XBC", 0},
-        EditCase{"CtrlKIsHome", text("ABC") + kCtrlK + text("X"), "XBC", 0},
-        EditCase{"EndThenType", text("ABC") + kHome + kEnd + text("X"), "ABCX", 0},
-        EditCase{"CtrlNIsEnd", text("ABC") + kHome + kCtrlN + text("X"), "ABCX", 0},
-        EditCase{"WordLeftOnce", text("AB CD") + kCtrlLeft + text("X"), "AB XD", 0},
-        EditCase{"WordLeftTwice", text("AB CD") + kCtrlLeft + kCtrlLeft + text("X"), "XB CD", 0},
-        EditCase{"CtrlBIsWordLeft", text("AB CD") + kCtrlB + text("X"), "AB XD", 0},
-        EditCase{"WordLeftOverDigits", text("ab 12") + kCtrlLeft + text("X"), "ab X2", 0},
-        EditCase{"WordLeftWithoutWords", text("-- ,") + kCtrlLeft + text("X"), "X- ,", 0},
-        EditCase{"WordRightOnce", text("AB, CD") + kHome + kCtrlRight + text("X"), "AB, XD", 0},
-        EditCase{"WordRightTwice", text("AB, CD") + kHome + kCtrlRight + kCtrlRight + text("X"), "AB, CDX", 0},
-        EditCase{"CtrlFIsWordRight", text("AB, CD") + kHome + kCtrlF + text("X"), "AB, XD", 0},
-        EditCase{"WordRightAtEndStays", text("AB") + kCtrlRight + text("X"), "ABX", 0}),
+    ::testing::Values(EditCase{"RightAtEndAddsBlank", text("AB") + kRight + text("C"), "AB C", 0},
+                      EditCase{"CtrlBackslashAtEndAddsBlank", text("AB") + kCtrlBackslash + text("C"), "AB C", 0},
+                      EditCase{"RightInside", text("AB") + kHome + kRight + text("X"), "AX", 0},
+                      EditCase{"Left", text("AB") + kLeft + text("X"), "AX", 0},
+                      EditCase{"CtrlBracketIsLeft", text("AB") + kCtrlBracket + text("X"), "AX", 0},
+                      EditCase{"LeftAtStartSilent", Keys{kLeft} + text("A"), "A", 0},
+                      EditCase{"HomeThenType", text("ABC") + kHome + text("X"), "XBC", 0},
+                      EditCase{"CtrlKIsHome", text("ABC") + kCtrlK + text("X"), "XBC", 0},
+                      EditCase{"EndThenType", text("ABC") + kHome + kEnd + text("X"), "ABCX", 0},
+                      EditCase{"CtrlNIsEnd", text("ABC") + kHome + kCtrlN + text("X"), "ABCX", 0},
+                      EditCase{"WordLeftOnce", text("AB CD") + kCtrlLeft + text("X"), "AB XD", 0},
+                      EditCase{"WordLeftTwice", text("AB CD") + kCtrlLeft + kCtrlLeft + text("X"), "XB CD", 0},
+                      EditCase{"CtrlBIsWordLeft", text("AB CD") + kCtrlB + text("X"), "AB XD", 0},
+                      EditCase{"WordLeftOverDigits", text("ab 12") + kCtrlLeft + text("X"), "ab X2", 0},
+                      EditCase{"WordLeftWithoutWords", text("-- ,") + kCtrlLeft + text("X"), "X- ,", 0},
+                      EditCase{"WordRightOnce", text("AB, CD") + kHome + kCtrlRight + text("X"), "AB, XD", 0},
+                      EditCase{"WordRightTwice", text("AB, CD") + kHome + kCtrlRight + kCtrlRight + text("X"),
+                               "AB, CDX", 0},
+                      EditCase{"CtrlFIsWordRight", text("AB, CD") + kHome + kCtrlF + text("X"), "AB, XD", 0},
+                      EditCase{"WordRightAtEndStays", text("AB") + kCtrlRight + text("X"), "ABX", 0}),
     testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Deletion, Editing,
-    ::testing::Values(
-        EditCase{"BackspaceAtEnd", text("ABC") + kBackspace, "AB", 0},
-        EditCase{"BackspaceInside", text("ABC") + kLeft + kBackspace, "AC", 0},
-        EditCase{"BackspaceAtStartDeletesFirst", text("ABC") + kHome + kBackspace, "BC", 0},
-        EditCase{"BackspaceOnEmptySilent", Keys{kBackspace} + text("A"), "A", 0},
-        EditCase{"BackspaceKeepsInsert", text("ABC") + kLeft + kIns + kBackspace + text("X"), "AXC", 0},
-        EditCase{"DelUnder", text("ABC") + kHome + kDel, "BC", 0},
-        EditCase{"DelAtEndSilent", text("ABC") + kDel, "ABC", 0},
-        EditCase{"EscErases", text("ABCDEF") + kLeft + kLeft + kEsc + text("X"), "X", 0},
-        EditCase{"CtrlUErases", text("ABCDEF") + kCtrlU + text("X"), "X", 0},
-        EditCase{"CtrlEErasesToEnd", text("ABCD") + kLeft + kLeft + kCtrlE, "AB", 0},
-        EditCase{"CtrlEndErasesToEnd", text("ABCD") + kLeft + kLeft + kLeft + kCtrlEnd + text("X"), "AX", 0}),
+    ::testing::Values(EditCase{"BackspaceAtEnd", text("ABC") + kBackspace, "AB", 0},
+                      EditCase{"BackspaceInside", text("ABC") + kLeft + kBackspace, "AC", 0},
+                      EditCase{"BackspaceAtStartDeletesFirst", text("ABC") + kHome + kBackspace, "BC", 0},
+                      EditCase{"BackspaceOnEmptySilent", Keys{kBackspace} + text("A"), "A", 0},
+                      EditCase{"BackspaceKeepsInsert", text("ABC") + kLeft + kIns + kBackspace + text("X"), "AXC", 0},
+                      EditCase{"DelUnder", text("ABC") + kHome + kDel, "BC", 0},
+                      EditCase{"DelAtEndSilent", text("ABC") + kDel, "ABC", 0},
+                      EditCase{"EscErases", text("ABCDEF") + kLeft + kLeft + kEsc + text("X"), "X", 0},
+                      EditCase{"CtrlUErases", text("ABCDEF") + kCtrlU + text("X"), "X", 0},
+                      EditCase{"CtrlEErasesToEnd", text("ABCD") + kLeft + kLeft + kCtrlE, "AB", 0},
+                      EditCase{"CtrlEndErasesToEnd", text("ABCD") + kLeft + kLeft + kLeft + kCtrlEnd + text("X"), "AX",
+                               0}),
     testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Tabs, Editing,
-    ::testing::Values(
-        EditCase{"AtIndex3FiveBlanks", text("ABC") + kTab + text("X"), "ABC     X", 0},
-        EditCase{"AtIndex8EightBlanks", text("ABCDEFGH") + kTab + text("X"), "ABCDEFGH        X", 0},
-        EditCase{"InsertedInInsertMode", text("AB") + kHome + kIns + kTab, "        AB", 0},
-        EditCase{"WrittenOverInOverwriteMode", text("ABCDEFGHIJ") + kHome + kTab + text("X"), "        XJ", 0}),
+    ::testing::Values(EditCase{"AtIndex3FiveBlanks", text("ABC") + kTab + text("X"), "ABC     X", 0},
+                      EditCase{"AtIndex8EightBlanks", text("ABCDEFGH") + kTab + text("X"), "ABCDEFGH        X", 0},
+                      EditCase{"InsertedInInsertMode", text("AB") + kHome + kIns + kTab, "        AB", 0},
+                      EditCase{"WrittenOverInOverwriteMode", text("ABCDEFGHIJ") + kHome + kTab + text("X"),
+                               "        XJ", 0}),
     testing::CaseName());
 
-INSTANTIATE_TEST_SUITE_P(
-    KeysWithoutAction, Editing,
-    ::testing::Values(EditCase{"Up", text("A") + kUp + text("B"), "AB", 1},
-                      EditCase{"Down", text("A") + kDown + text("B"), "AB", 1},
-                      EditCase{"CtrlHome", text("A") + kCtrlHome + text("B"), "AB", 1},
-                      EditCase{"CtrlPgDn", text("A") + kCtrlPgDn + text("B"), "AB", 1},
-                      EditCase{"CtrlG", text("A") + kCtrlG + text("B"), "AB", 1},
-                      EditCase{"CtrlL", text("A") + kCtrlL + text("B"), "AB", 1},
-                      EditCase{"CtrlCaret", text("A") + kCtrlCaret + text("B"), "AB", 1},
-                      EditCase{"CtrlUnderscore", text("A") + kCtrlUnderscore + text("B"), "AB", 1},
-                      EditCase{"OtherScanCode", text("A") + kAltX + text("B"), "AB", 1},
-                      EditCase{"CtrlJSilent", text("A") + kCtrlJ + text("B"), "AB", 0}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(KeysWithoutAction, Editing,
+                         ::testing::Values(EditCase{"Up", text("A") + kUp + text("B"), "AB", 1},
+                                           EditCase{"Down", text("A") + kDown + text("B"), "AB", 1},
+                                           EditCase{"CtrlHome", text("A") + kCtrlHome + text("B"), "AB", 1},
+                                           EditCase{"CtrlPgDn", text("A") + kCtrlPgDn + text("B"), "AB", 1},
+                                           EditCase{"CtrlG", text("A") + kCtrlG + text("B"), "AB", 1},
+                                           EditCase{"CtrlL", text("A") + kCtrlL + text("B"), "AB", 1},
+                                           EditCase{"CtrlCaret", text("A") + kCtrlCaret + text("B"), "AB", 1},
+                                           EditCase{"CtrlUnderscore", text("A") + kCtrlUnderscore + text("B"), "AB", 1},
+                                           EditCase{"OtherScanCode", text("A") + kAltX + text("B"), "AB", 1},
+                                           EditCase{"CtrlJSilent", text("A") + kCtrlJ + text("B"), "AB", 0}),
+                         testing::CaseName());
 
 TEST_F(LineEntryTest, FunctionKeysDoNothingSilently) {
   const uint8_t scanCodes[] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86};
@@ -358,10 +359,9 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"CtrlE", kCtrlE, false}, InsertCase{"CtrlEnd", kCtrlEnd, false},
                       InsertCase{"Esc", kEsc, false}, InsertCase{"CtrlU", kCtrlU, false},
                       InsertCase{"CtrlJ", kCtrlJ, false}, InsertCase{"Backspace", kBackspace, true},
-                      InsertCase{"Del", kDel, true}, InsertCase{"Tab", kTab, true},
-                      InsertCase{"CtrlT", kCtrlT, true}, InsertCase{"F1", kF1, true},
-                      InsertCase{"UpRings", kUp, true}, InsertCase{"Character", Keystroke{'z', 0}, true},
-                      InsertCase{"InsAgain", kIns, false}),
+                      InsertCase{"Del", kDel, true}, InsertCase{"Tab", kTab, true}, InsertCase{"CtrlT", kCtrlT, true},
+                      InsertCase{"F1", kF1, true}, InsertCase{"UpRings", kUp, true},
+                      InsertCase{"Character", Keystroke{'z', 0}, true}, InsertCase{"InsAgain", kIns, false}),
     testing::CaseName());
 
 TEST_F(LineEntryTest, EveryEntryStartsEmptyInOverwriteMode) {
@@ -393,12 +393,12 @@ TEST_F(LineEntryTest, CtrlTTogglesTheKeyLabels) {
 
 struct WrapCase {
   const char* name;
-  int startRow;     // display cursor row at start
-  size_t prompt;    // prompt length in characters
-  Keys keys;        // Enter follows
+  int startRow;   // display cursor row at start
+  size_t prompt;  // prompt length in characters
+  Keys keys;      // Enter follows
   std::string expected;
   std::vector<std::pair<int, std::string>> rows;  // trimmed rows
-  int row, column;  // output position after the entry
+  int row, column;                                // output position after the entry
 };
 
 class Wrap : public LineEntryTest, public ::testing::WithParamInterface<WrapCase> {};
@@ -425,21 +425,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The character in the last column moves the cursor to the next row at once.
         WrapCase{"LastColumn", 1, 78, text("AB"), "AB", {{1, p78 + "AB"}, {2, ""}}, 2, 1},
-        WrapCase{"LastColumnOfBottomRowScrolls", 24, 78, text("AB"), "AB",
-                 {{22, ""}, {23, p78 + "AB"}, {24, ""}, {25, ""}}, 24, 1},
+        WrapCase{"LastColumnOfBottomRowScrolls",
+                 24,
+                 78,
+                 text("AB"),
+                 "AB",
+                 {{22, ""}, {23, p78 + "AB"}, {24, ""}, {25, ""}},
+                 24,
+                 1},
         WrapCase{"PromptFillsTheRow", 1, 80, text("X"), "X", {{1, p80}, {2, "X"}}, 2, 2},
         WrapCase{"AcrossTheEdge", 1, 79, text("ABC"), "ABC", {{1, p79 + "A"}, {2, "BC"}}, 2, 3},
-        WrapCase{"LeftFromColumnOneOfContinuation", 1, 78, text("ABC") + kLeft + kLeft + text("x"), "AxC",
-                 {{1, p78 + "Ax"}, {2, "C"}}, 2, 1},
-        WrapCase{"LeftTwiceFromContinuation", 1, 78, text("ABC") + kLeft + kLeft + kLeft + text("x"), "xBC",
-                 {{1, p78 + "xB"}, {2, "C"}}, 1, 80},
-        WrapCase{"DeleteAcrossTheEdge", 1, 78, text("ABCDE") + kHome + kDel, "BCDE", {{1, p78 + "BC"}, {2, "DE"}},
-                 1, 79},
+        WrapCase{"LeftFromColumnOneOfContinuation",
+                 1,
+                 78,
+                 text("ABC") + kLeft + kLeft + text("x"),
+                 "AxC",
+                 {{1, p78 + "Ax"}, {2, "C"}},
+                 2,
+                 1},
+        WrapCase{"LeftTwiceFromContinuation",
+                 1,
+                 78,
+                 text("ABC") + kLeft + kLeft + kLeft + text("x"),
+                 "xBC",
+                 {{1, p78 + "xB"}, {2, "C"}},
+                 1,
+                 80},
+        WrapCase{
+            "DeleteAcrossTheEdge", 1, 78, text("ABCDE") + kHome + kDel, "BCDE", {{1, p78 + "BC"}, {2, "DE"}}, 1, 79},
         WrapCase{"EraseAcrossTheEdge", 1, 78, text("ABCDE") + kEsc, "", {{1, p78}, {2, ""}}, 1, 79},
         // Enter inside an entry that spans rows leaves the output position on
         // the cursor's old cell.
-        WrapCase{"EnterInsideLeavesPosition", 1, 78, text("ABCDE") + repeat(4, kLeft), "ABCDE",
-                 {{1, p78 + "AB"}, {2, "CDE"}}, 1, 80}),
+        WrapCase{"EnterInsideLeavesPosition",
+                 1,
+                 78,
+                 text("ABCDE") + repeat(4, kLeft),
+                 "ABCDE",
+                 {{1, p78 + "AB"}, {2, "CDE"}},
+                 1,
+                 80}),
     testing::CaseName());
 
 // --- The break key -----------------------------------------------------------------------
@@ -468,16 +492,17 @@ TEST_P(BreakKey, EndsTheProgramBehindTheEntry) {
   EXPECT_EQ(mp.stdoutBytes, c.stdoutBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BreakKey,
-    ::testing::Values(
-        BreakCase{"CtrlC", text("ABC") + kCtrlC, false, "ABC*Break*", "Hit any key to return to system", ""},
-        BreakCase{"CtrlBreak", text("ABC") + kCtrlBreak, false, "ABC*Break*", "Hit any key to return to system", ""},
-        BreakCase{"CtrlCInside", text("ABC") + kLeft + kLeft + kCtrlC, false, "ABC*Break*",
-                  "Hit any key to return to system", ""},
-        // The move to the end echoes the part behind the cursor to the output.
-        BreakCase{"StdoutRedirected", text("ABC") + kLeft + kLeft + kCtrlC, true, "ABC", "", "BC*Break*"}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BreakKey,
+                         ::testing::Values(BreakCase{"CtrlC", text("ABC") + kCtrlC, false, "ABC*Break*",
+                                                     "Hit any key to return to system", ""},
+                                           BreakCase{"CtrlBreak", text("ABC") + kCtrlBreak, false, "ABC*Break*",
+                                                     "Hit any key to return to system", ""},
+                                           BreakCase{"CtrlCInside", text("ABC") + kLeft + kLeft + kCtrlC, false,
+                                                     "ABC*Break*", "Hit any key to return to system", ""},
+                                           // The move to the end echoes the part behind the cursor to the output.
+                                           BreakCase{"StdoutRedirected", text("ABC") + kLeft + kLeft + kCtrlC, true,
+                                                     "ABC", "", "BC*Break*"}),
+                         testing::CaseName());
 
 // --- Redirected standard input ---------------------------------------------------------
 
@@ -509,21 +534,41 @@ const char kErrorLine62[] = "\r\nUnprintable error in module ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RedirectedInput,
-    ::testing::Values(
-        StdinCase{"CrEndsLfIgnored", "5\r\n7\r", true, 2, {"5", "7"}, 0, "57"},
-        StdinCase{"LfOnlyRunsTogetherThenError62", "5\n7\n", true, 2, {}, 255, kErrorLine62},
-        StdinCase{"MissingFinalCr", "5\r7", true, 2, {"5"}, 255, std::string("5") + kErrorLine62},
-        StdinCase{"EmptyInput", "", true, 1, {}, 255, kErrorLine62},
-        StdinCase{"BackspaceTabEsc", "AB\bC\rA\tB\rAB\x1b" "C\r", true, 3, {"AC", "A       B", "C"}, 0, ""},
-        StdinCase{"CtrlZIsACharacter", "A\x1a" "B\r", true, 1, {"A\x1a" "B"}, 0, "A\x1a" "B"},
-        StdinCase{"NulRings", std::string("A\0B\r", 4), false, 1, {"AB"}, 0, ""},
-        // Batches of 16 are refused whole: 15 of them fit.
-        // The bell of the refused batch reaches the redirected output as code 7.
-        StdinCase{"LongLineKeeps240", std::string(256, 'a') + "\r", true, 1, {std::string(240, 'a')}, 0,
-                  "\x07" + std::string(240, 'a')},
-        StdinCase{"CtrlCBreaks", "AB\x03", true, 1, {}, 0, "*Break*"},
-        // At the end of input the part behind the cursor is echoed first.
-        StdinCase{"EndInsideTheLine", "ABC\x1d\x1d", true, 1, {}, 255, std::string("BC") + kErrorLine62}),
+    ::testing::Values(StdinCase{"CrEndsLfIgnored", "5\r\n7\r", true, 2, {"5", "7"}, 0, "57"},
+                      StdinCase{"LfOnlyRunsTogetherThenError62", "5\n7\n", true, 2, {}, 255, kErrorLine62},
+                      StdinCase{"MissingFinalCr", "5\r7", true, 2, {"5"}, 255, std::string("5") + kErrorLine62},
+                      StdinCase{"EmptyInput", "", true, 1, {}, 255, kErrorLine62},
+                      StdinCase{"BackspaceTabEsc",
+                                "AB\bC\rA\tB\rAB\x1b"
+                                "C\r",
+                                true,
+                                3,
+                                {"AC", "A       B", "C"},
+                                0,
+                                ""},
+                      StdinCase{"CtrlZIsACharacter",
+                                "A\x1a"
+                                "B\r",
+                                true,
+                                1,
+                                {"A\x1a"
+                                 "B"},
+                                0,
+                                "A\x1a"
+                                "B"},
+                      StdinCase{"NulRings", std::string("A\0B\r", 4), false, 1, {"AB"}, 0, ""},
+                      // Batches of 16 are refused whole: 15 of them fit.
+                      // The bell of the refused batch reaches the redirected output as code 7.
+                      StdinCase{"LongLineKeeps240",
+                                std::string(256, 'a') + "\r",
+                                true,
+                                1,
+                                {std::string(240, 'a')},
+                                0,
+                                "\x07" + std::string(240, 'a')},
+                      StdinCase{"CtrlCBreaks", "AB\x03", true, 1, {}, 0, "*Break*"},
+                      // At the end of input the part behind the cursor is echoed first.
+                      StdinCase{"EndInsideTheLine", "ABC\x1d\x1d", true, 1, {}, 255, std::string("BC") + kErrorLine62}),
     testing::CaseName());
 
 TEST_F(LineEntryTest, RedirectedInputShownOnTheScreen) {
@@ -546,11 +591,11 @@ struct EchoCase {
   const char* name;
   bool stdinRedirected;
   bool stdoutRedirected;
-  Keys keys;          // or, with redirected input, the bytes of stdin
+  Keys keys;  // or, with redirected input, the bytes of stdin
   std::string stdin;
-  std::string row1;   // screen
+  std::string row1;  // screen
   std::string stdoutBytes;
-  int row, column;    // screen output position after the entry
+  int row, column;  // screen output position after the entry
 };
 
 class Echo : public LineEntryTest, public ::testing::WithParamInterface<EchoCase> {};
@@ -575,14 +620,13 @@ TEST_P(Echo, ScreenAndOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Echo,
-    ::testing::Values(
-        EchoCase{"Console", false, false, text("ABC") + kEnter, "", "P:ABC", "", 1, 6},
-        EchoCase{"StdoutRedirected", false, true, text("ABC") + kEnter, "", "ABC", "P:ABC", 1, 4},
-        // The redirected output receives the entry exactly once, from its start.
-        EchoCase{"StdoutRedirectedEnterInside", false, true, text("ABC") + kLeft + kLeft + kEnter, "", "ABC",
-                 "P:ABC", 1, 2},
-        EchoCase{"StdinRedirected", true, false, {}, "ABC\r", "P:ABC", "", 1, 6},
-        EchoCase{"BothRedirected", true, true, {}, "ABC\r", "", "P:ABC", 1, 1}),
+    ::testing::Values(EchoCase{"Console", false, false, text("ABC") + kEnter, "", "P:ABC", "", 1, 6},
+                      EchoCase{"StdoutRedirected", false, true, text("ABC") + kEnter, "", "ABC", "P:ABC", 1, 4},
+                      // The redirected output receives the entry exactly once, from its start.
+                      EchoCase{"StdoutRedirectedEnterInside", false, true, text("ABC") + kLeft + kLeft + kEnter, "",
+                               "ABC", "P:ABC", 1, 2},
+                      EchoCase{"StdinRedirected", true, false, {}, "ABC\r", "P:ABC", "", 1, 6},
+                      EchoCase{"BothRedirected", true, true, {}, "ABC\r", "", "P:ABC", 1, 1}),
     testing::CaseName());
 
 }  // namespace

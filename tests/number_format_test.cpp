@@ -1,6 +1,8 @@
 // Number formatting: the digits and texts of Integers, Singles and Doubles,
 // the integer shortcut against the general path, and the 16 digits against
 // the exact decimal value.
+#include "output/number_format.h"
+
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -17,11 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "output/decimal_digits.h"
 #include "arith/extended.h"
-#include "output/number_format.h"
-#include "output/number_text.h"
 #include "arith/x87_unit.h"
+#include "output/decimal_digits.h"
+#include "output/number_text.h"
 #include "testing/engines.h"
 
 namespace rangsum {
@@ -111,6 +112,7 @@ struct DoubleCase {
   const char* text;
 };
 
+// clang-format off
 const DoubleCase kDoubleCases[] = {
     // Zero and sign position
     {"zero", 0.0, "0", 0, " 0"},
@@ -173,6 +175,7 @@ const DoubleCase kDoubleCases[] = {
     {"signalling NaN", fromBits(0x7FF0000000000001), "1#SNAN", 1, " 1.#SNAN"},
     {"negative signalling NaN", fromBits(0xFFF4000000000000), "1#SNAN", 1, "-1.#SNAN"},
 };
+// clang-format on
 
 class DoubleFormat : public EachEngine {};
 RANGSUM_ON_EACH_ENGINE(DoubleFormat);
@@ -200,6 +203,7 @@ struct SingleCase {
   const char* text;
 };
 
+// clang-format off
 const SingleCase kSingleCases[] = {
     {"zero", 0.0f, "0", 0, " 0"},
     {"negative zero", singleFromBits(0x80000000), "0", 0, " 0"},
@@ -223,6 +227,7 @@ const SingleCase kSingleCases[] = {
     {"quiet NaN with payload", singleFromBits(0x7FC00001), "1#QNAN", 1, " 1.#QNAN"},
     {"signalling NaN stays signalling", singleFromBits(0x7FA00000), "1#SNAN", 1, " 1.#SNAN"},
 };
+// clang-format on
 
 class SingleFormat : public EachEngine {};
 RANGSUM_ON_EACH_ENGINE(SingleFormat);
@@ -244,8 +249,8 @@ TEST(IntegerFormat, SignPositionAndAllDigits) {
     int16_t value;
     const char* text;
   } cases[] = {
-      {0, " 0"}, {5, " 5"}, {-5, "-5"}, {9, " 9"}, {10, " 10"}, {-100, "-100"},
-      {12345, " 12345"}, {32767, " 32767"}, {-32767, "-32767"}, {-32768, "-32768"},
+      {0, " 0"},      {5, " 5"},         {-5, "-5"},        {9, " 9"},          {10, " 10"},
+      {-100, "-100"}, {12345, " 12345"}, {32767, " 32767"}, {-32767, "-32767"}, {-32768, "-32768"},
   };
   for (const auto& c : cases) {
     NumberText text = formatNumber(c.value);
@@ -310,6 +315,7 @@ struct ExpansionCase {
   const char* text;
 };
 
+// clang-format off
 const ExpansionCase kExpansionCases[] = {
     // Carry through all nines: one digit "1", one place up
     {9999999999999995, 0, ValueType::Double, " 1"},
@@ -338,6 +344,7 @@ const ExpansionCase kExpansionCases[] = {
     {1000000000000000, -98, ValueType::Double, " 1D-99"},
     {1000000000000000, -99, ValueType::Double, " 1D-100"},
 };
+// clang-format on
 
 TEST(NumberTextStage, RoundingCarriesAndFormThresholds) {
   for (const ExpansionCase& c : kExpansionCases) {
@@ -398,6 +405,7 @@ TEST(NumberTextStage, AgreesWithDigitStringRoundingOverManyValues) {
   std::uniform_int_distribution<int> decade(-18, 18);
   for (int i = 0; i < 300000; ++i) {
     double value;
+    // clang-format off
     switch (i % 4) {
       case 0: {  // whole exponent range
         do value = fromBits(random()); while (!std::isfinite(value));
@@ -413,6 +421,7 @@ TEST(NumberTextStage, AgreesWithDigitStringRoundingOverManyValues) {
         value = (1e16 - static_cast<double>(random() % 64)) * std::pow(10.0, decade(random) - 16);
         break;
     }
+    // clang-format on
     if (random() & 1) value = -value;
     DecimalDigits digits = toDecimalDigits(value);
     ASSERT_EQ(doubleText(value), textFromDigitString(digits, 15, 'D')) << hex(bitsOf(value));
@@ -500,11 +509,15 @@ class ExactDecimal {
       int scale = 16 - k;  // |x| × 10^scale should lie in [10^15, 10^16)
       setUnsigned64(numerator_, mantissa);
       mpz_set_ui(denominator_, 1);
-      if (binary >= 0) mpz_mul_2exp(numerator_, numerator_, static_cast<mp_bitcnt_t>(binary));
-      else mpz_mul_2exp(denominator_, denominator_, static_cast<mp_bitcnt_t>(-binary));
+      if (binary >= 0)
+        mpz_mul_2exp(numerator_, numerator_, static_cast<mp_bitcnt_t>(binary));
+      else
+        mpz_mul_2exp(denominator_, denominator_, static_cast<mp_bitcnt_t>(-binary));
       mpz_ui_pow_ui(scratch_, 10, static_cast<unsigned long>(std::abs(scale)));
-      if (scale >= 0) mpz_mul(numerator_, numerator_, scratch_);
-      else mpz_mul(denominator_, denominator_, scratch_);
+      if (scale >= 0)
+        mpz_mul(numerator_, numerator_, scratch_);
+      else
+        mpz_mul(denominator_, denominator_, scratch_);
       mpz_fdiv_q(quotient_, numerator_, denominator_);
       if (mpz_cmp(quotient_, smallest_) < 0) {
         --k;
@@ -544,10 +557,12 @@ TEST_P(DecimalDigitsProperty, SixteenDigitsWithinOneUnitOfExactHalfUp) {
     uint64_t localDiffering = 0;
     for (uint64_t i = begin; i < end; ++i) {
       double x;
-      do x = fromBits(random()); while (!std::isfinite(x) || x == 0);
+      do x = fromBits(random());
+      while (!std::isfinite(x) || x == 0);
       DecimalDigits ours = toDecimalDigits(x);
       uint64_t digits = 0;
-      for (int j = 0; j < 16; ++j) digits = digits * 10 + (j < ours.length ? static_cast<uint64_t>(ours.digits[j] - '0') : 0);
+      for (int j = 0; j < 16; ++j)
+        digits = digits * 10 + (j < ours.length ? static_cast<uint64_t>(ours.digits[j] - '0') : 0);
       uint64_t exactDigits;
       int exactK;
       exact.round16(x, exactDigits, exactK);

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame.h"
 #include "arith/extended.h"
-#include "output/number_format.h"
 #include "arith/power_of_ten.h"
 #include "arith/x87_unit.h"
+#include "frame/frame.h"
+#include "output/number_format.h"
 #include "testing/engines.h"
 
 namespace rangsum {
@@ -60,6 +60,7 @@ class ParseNumber : public ::testing::Test {
 
 // The value's bit pattern in the target's form.
 uint64_t valueBits(const ParsedNumber& parsed, ValueType target) {
+  // clang-format off
   switch (target) {
     case VT::Integer:
       return static_cast<uint16_t>(parsed.value.integer);
@@ -68,6 +69,7 @@ uint64_t valueBits(const ParsedNumber& parsed, ValueType target) {
     default:
       return std::bit_cast<uint64_t>(parsed.value.real);
   }
+  // clang-format on
 }
 
 struct Case {
@@ -109,8 +111,8 @@ std::string describe(const Case& c) {
 }
 
 // Every case on both arithmetic engines.
-void checkCases(const std::vector<Case>& cases, uint16_t (*parse)(const std::string&, ValueType, ParsedNumber&,
-                                                                  uint16_t)) {
+void checkCases(const std::vector<Case>& cases,
+                uint16_t (*parse)(const std::string&, ValueType, ParsedNumber&, uint16_t)) {
   testing::onEachEngine([&](ArithmeticEngine engine) {
     SCOPED_TRACE(std::string(testing::engineName(engine)) + " engine");
     for (const Case& c : cases) {
@@ -459,8 +461,14 @@ TEST_F(ParseNumber, SeventeenDigitRoundTrip) {
 // same for Singles; every Integer reads back to itself.
 TEST_F(ParseNumber, PrintedTextsReadBack) {
   std::mt19937_64 random(5);
-  std::vector<double> doubles = {kLargestDouble, -kLargestDouble, std::numeric_limits<double>::denorm_min(),
-                                 std::numeric_limits<double>::min(), 1e15, 1e-16, 0.1, 2.0 / 3.0};
+  std::vector<double> doubles = {kLargestDouble,
+                                 -kLargestDouble,
+                                 std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::min(),
+                                 1e15,
+                                 1e-16,
+                                 0.1,
+                                 2.0 / 3.0};
   for (int n = 0; n < 100000; ++n) {
     double x = std::bit_cast<double>(random());
     if (std::isfinite(x)) doubles.push_back(x);

@@ -155,6 +155,7 @@ TEST(ScaleByPowerOfTen, MultipliesByEachOctalDigitsFactorInOrder) {
   const Extended smallestSubnormal = extendedFromDouble(4.9406564584124654e-324);
   const Extended nineteenDigits = extendedFromUnsigned(UINT64_C(1234567890123456789));
   const Extended allOnes = extendedFromUnsigned(UINT64_MAX);
+  // clang-format off
   const ScaleCase cases[] = {
       {"largest Double by 10^-309 (10^-5, 10^-48, 10^-256)", largestDouble, -309},
       {"smallest subnormal by 10^323", smallestSubnormal, 323},
@@ -169,6 +170,7 @@ TEST(ScaleByPowerOfTen, MultipliesByEachOctalDigitsFactorInOrder) {
       {"single factor 10^-320", largestDouble, -320},
       {"two factors 10^-65", nineteenDigits, -65},
   };
+  // clang-format on
   beginArithmetic();
   testing::onEachEngine([&](ArithmeticEngine engine) {
     for (const ScaleCase& c : cases) {

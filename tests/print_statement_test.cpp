@@ -18,7 +18,8 @@ class PrintTest : public ConsoleTest {
     clearScreen();
   }
   void print(const std::string& text, PrintSeparator separator) {
-    printItem(CountedString{static_cast<uint16_t>(text.size()), reinterpret_cast<const uint8_t*>(text.data())}, separator);
+    printItem(CountedString{static_cast<uint16_t>(text.size()), reinterpret_cast<const uint8_t*>(text.data())},
+              separator);
   }
   std::string stream() {
     platform.flushStdout();
@@ -108,6 +109,7 @@ TEST_F(PrintTest, CommaMovesToTheNextZoneOrEndsTheLine) {
     std::string after;      // what the comma adds on the stream
     int column;             // output column afterwards
   };
+  // clang-format off
   const Case cases[] = {
       {80, 0, std::string(14, ' '), 15},   // column 1: a whole zone
       {80, 13, " ", 15},                   // column 14: one blank
@@ -118,6 +120,7 @@ TEST_F(PrintTest, CommaMovesToTheNextZoneOrEndsTheLine) {
       {40, 0, std::string(14, ' '), 15},
       {40, 14, "\r\n", 1},                 // at 40 columns only zone 15 is reached
   };
+  // clang-format on
   for (const Case& c : cases) {
     startAt(static_cast<uint8_t>(c.width), true);
     print(std::string(c.itemLength, 'x'), PrintSeparator::Semicolon);

@@ -4,13 +4,12 @@
 // standard input ended during an entry, with standard output and the exit
 // code as they always were.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -55,12 +54,14 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutARun) {
     std::vector<std::string> arguments;
     bool help;
   };
+  // clang-format off
   const Case cases[] = {
       {{"--version"}, false},
       {{"--version", "--help"}, false},  // the first argument decides
       {{"--help"}, true},
       {{"--help", "anything", "else"}, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ProcessResult result = runWith(c.arguments, "1\r3\r");
     EXPECT_EQ(result.exitCode, 0) << joined(c.arguments);
@@ -84,10 +85,12 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutARun) {
 // Everything else on the command line is ignored, as it always was: near
 // misses of the two options included. The run is byte for byte the usual one.
 TEST(CommandLine, OtherArgumentsAreIgnored) {
+  // clang-format off
   const std::vector<std::string> cases[] = {
       {"-h"}, {"-v"}, {"-V"}, {"--hel"}, {"--HELP"}, {"--version=1"}, {"help"}, {""},
       {"x", "--help"}, {"--", "--version"}, {"1", "3"},
   };
+  // clang-format on
   for (const auto& arguments : cases) {
     const ProcessResult result = runWith(arguments, "1\r3\r");
     EXPECT_EQ(result.output, kOneToThree) << joined(arguments);
@@ -118,6 +121,7 @@ TEST(StandardError, NamesTheEndOfInputInAnEntryAndNothingElse) {
     std::string errors;
   };
   const std::string firstCut = kFirstPrompt + errorLine("Unprintable error", "003B");
+  // clang-format off
   const Case cases[] = {
       {"empty input (< /dev/null)", "", firstCut, 255, kInputEndedLine},
       {"lines ended by line feeds (seq 1 3)", "1\n2\n3\n", firstCut, 255, kInputEndedLine},
@@ -133,6 +137,7 @@ TEST(StandardError, NamesTheEndOfInputInAnEntryAndNothingElse) {
       {"overflow of the total", "1E308\r1E308\r",
        kFirstPrompt + "1E308\r\n" + kSecondPrompt + "1E308\r\n 1D+308 " + errorLine("Overflow", "00B8"), 255, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ProcessResult result = runProgram(c.input);
     EXPECT_EQ(result.output, c.output) << c.what;
@@ -270,7 +275,8 @@ TEST(StandardError, LineComesAfterTheTerminalIsGivenBack) {
   const std::string& shown = tty.received();
   const std::string line = asTheTerminalShows(kInputEndedLine);
   ASSERT_GE(shown.size(), line.size()) << show(shown);
-  EXPECT_EQ(shown.substr(shown.size() - line.size()), line) << show(shown.substr(shown.size() > 400 ? shown.size() - 400 : 0));
+  EXPECT_EQ(shown.substr(shown.size() - line.size()), line)
+      << show(shown.substr(shown.size() > 400 ? shown.size() - 400 : 0));
   EXPECT_EQ(shown.find("rangsum: "), shown.size() - line.size()) << "written once";
   EXPECT_NE(shown.find("Unprintable error"), std::string::npos);
   EXPECT_TRUE(tty.settingsAsAtStart());

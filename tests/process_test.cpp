@@ -3,6 +3,7 @@
 // non-blocking, a background job with both streams redirected, and signals
 // that its parent ignored (nohup, `trap '' XFSZ`) staying ignored.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -10,8 +11,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>

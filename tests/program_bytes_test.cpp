@@ -22,6 +22,7 @@ struct Case {
   std::string output;
 };
 
+// clang-format off
 const Case kCases[] = {
     {"decimal fractions accumulate", "0.1\r5\r", 0,
      "BIRINCI SAYIYI GIRIN     : 0.1\r\n"
@@ -90,6 +91,7 @@ const Case kCases[] = {
      "BIRINCI SAYIYI GIRIN     : \r\n"
      "Unprintable error in module RANGSUM  at address 1F3A:003B\r\n"},
 };
+// clang-format on
 
 // With NO87 set the program writes its value and a line break first, then
 // runs the same dialogue on the software engine.

@@ -17,6 +17,7 @@ TEST(Program, CountsAndTotals) {
     std::string input;
     std::string output;
   };
+  // clang-format off
   const Case cases[] = {
       {"1\r3\r", dialogue("1", "3") + " 1  2  3  \r\nTOPLAM   : 6 \r\n"},
       {"\r\r", dialogue("", "") + " 0  \r\nTOPLAM   : 0 \r\n"},
@@ -29,6 +30,7 @@ TEST(Program, CountsAndTotals) {
       // Line feeds after carriage returns are ignored.
       {"1\r\n3\r\n", dialogue("1", "3") + " 1  2  3  \r\nTOPLAM   : 6 \r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ProcessResult result = runProgram(c.input);
     EXPECT_EQ(result.output, c.output) << "input " << ::testing::PrintToString(c.input);
@@ -61,6 +63,7 @@ TEST(Program, RejectedEntriesAreAskedAgain) {
     std::string input;
     std::string firstAttempt;  // what the rejected attempt shows
   };
+  // clang-format off
   const Case cases[] = {
       {"12X\r1\r2\r", kFirstPrompt + "12X\r\n\r\nRedo from start\r\n"},
       {"1,2\r1\r2\r", kFirstPrompt + "1,2\r\n\r\nRedo from start\r\n"},
@@ -68,6 +71,7 @@ TEST(Program, RejectedEntriesAreAskedAgain) {
       {"1e400\r1\r2\r", kFirstPrompt + "1e400\r\n\r\nOverflow\r\nRedo from start\r\n"},
       {"40000%\r1\r2\r", kFirstPrompt + "40000%\r\n\r\nType mismatch\r\nRedo from start\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ProcessResult result = runProgram(c.input);
     EXPECT_EQ(result.output, c.firstAttempt + dialogue("1", "2") + " 1  2  \r\nTOPLAM   : 3 \r\n")
@@ -87,6 +91,7 @@ TEST(Program, EndOfInputDuringAnEntryIsUnprintableError) {
     std::string input;
     std::string output;
   };
+  // clang-format off
   const Case cases[] = {
       {"", kFirstPrompt + errorLine("Unprintable error", "003B")},
       {"1\r3",
@@ -94,6 +99,7 @@ TEST(Program, EndOfInputDuringAnEntryIsUnprintableError) {
       // Lines ended by line feeds only run together into one entry.
       {"1\n3\n", kFirstPrompt + errorLine("Unprintable error", "003B")},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ProcessResult result = runProgram(c.input);
     EXPECT_EQ(result.output, c.output) << ::testing::PrintToString(c.input);

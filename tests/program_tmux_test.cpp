@@ -17,7 +17,6 @@
 namespace rangsum::testing {
 namespace {
 
-
 struct Size {
   int columns, rows;
 };
@@ -120,7 +119,8 @@ TEST_F(ProgramAtTerminal, OverflowShowsTheErrorLineAndWaitsForAKey) {
     expected.push_back("");
     expected.push_back("Hit any key to return to system");
     std::vector<std::string> screen = session.screen();
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(screen[2 + i], expected[i]) << sizeName(size) << " row " << 3 + i;
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(screen[2 + i], expected[i]) << sizeName(size) << " row " << 3 + i;
     answerKeyWait(session, "Enter");
     EXPECT_EQ(session.waitForExit(), 255) << sizeName(size);
     EXPECT_EQ(session.sttyAfter(), session.sttyBefore()) << sizeName(size);
@@ -185,6 +185,7 @@ struct EditingCase {
   int cursorIndex;                // the cursor's index in the entry
 };
 
+// clang-format off
 const EditingCase kEditingCases[] = {
     {"InsertMode", {"1234", "@Left", "@Left", "@Insert", "X"}, "12X34", 3},
     {"OverwriteMode", {"1234", "@Left", "@Left", "X"}, "12X4", 3},
@@ -199,6 +200,7 @@ const EditingCase kEditingCases[] = {
     {"TabToTheNextStop", {"1", "@Tab", "2"}, "1       2", 9},
     {"FunctionKeysAreIgnored", {"12", "@F1", "@F12", "3"}, "123", 3},
 };
+// clang-format on
 
 class ProgramAtTerminalEditing : public ProgramAtTerminal,
                                  public ::testing::WithParamInterface<std::tuple<EditingCase, int>> {};

@@ -28,7 +28,6 @@
 namespace rangsum::testing {
 namespace {
 
-
 struct Moment {
   const char* what;
   std::string input;
@@ -38,10 +37,12 @@ struct Moment {
 
 // In an entry: the prompt is out and two digits are typed, the program waits
 // for the rest. In a count: a billion values, well under way.
+// clang-format off
 const Moment kMoments[] = {
     {"in an entry", "12", true, kFirstPrompt.size()},
     {"in a count", "1\r1E9\r", false, 200000},
 };
+// clang-format on
 
 TEST(SignalOnRedirectedStreams, EndsTheProcessByThatSignal) {
   for (int number : {SIGTERM, SIGHUP, SIGQUIT}) {
@@ -138,7 +139,8 @@ class TerminalRun {
       if (line[end] == 'm') {
         std::istringstream in(line.substr(at + 2, end - at - 2));
         std::vector<int> numbers;
-        for (std::string part; std::getline(in, part, ';');) numbers.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+        for (std::string part; std::getline(in, part, ';');)
+          numbers.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
         if (numbers.empty()) numbers.push_back(0);
         for (size_t k = 0; k < numbers.size(); ++k) {
           const int n = numbers[k];
@@ -154,7 +156,8 @@ class TerminalRun {
           } else if (n == 38 || n == 48) {
             const size_t extra = k + 1 < numbers.size() && numbers[k + 1] == 5 ? 2 : 4;
             std::string value = std::to_string(n);
-            for (size_t e = 1; e <= extra && k + 1 < numbers.size(); ++e) value.append(";").append(std::to_string(numbers[++k]));
+            for (size_t e = 1; e <= extra && k + 1 < numbers.size(); ++e)
+              value.append(";").append(std::to_string(numbers[++k]));
             active[n == 38 ? "fg" : "bg"] = value;
           } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
             active["fg"] = std::to_string(n);
@@ -192,12 +195,14 @@ struct EndingSignal {
   int number;
   bool alsoInACount;
 };
+// clang-format off
 const EndingSignal kEndingSignals[] = {
     {SIGTERM, true},  {SIGHUP, true},   {SIGQUIT, true},  {SIGUSR1, false}, {SIGUSR2, false},
     {SIGALRM, false}, {SIGVTALRM, false}, {SIGPROF, false}, {SIGSEGV, false}, {SIGBUS, false},
     {SIGFPE, false},  {SIGILL, false},  {SIGABRT, false}, {SIGTRAP, false}, {SIGSYS, false},
     {SIGXCPU, false}, {SIGXFSZ, false},
 };
+// clang-format on
 
 TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
   for (const EndingSignal& ending : kEndingSignals) {
@@ -211,7 +216,7 @@ TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
       if (inCount) {
         session.sendText("1\r1E9\r");
         ASSERT_TRUE(session.waitForText("0  ")) << label << "\n" << session.screenText();  // values pass by
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the count
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));                       // well into the count
       } else {
         session.sendText("12");
         ASSERT_TRUE(session.waitForText(": 12")) << label << "\n" << session.screenText();
@@ -263,12 +268,13 @@ TEST_F(AtTheTerminal, ShellTextBeginsARowOnEveryWayOut) {
   struct Case {
     const char* name;
     bool redirectStdout;
-    const char* typed;       // into the first entry
-    const char* thenKey;     // a tmux key name, or nullptr
-    int signal;              // sent after typing, or 0
+    const char* typed;    // into the first entry
+    const char* thenKey;  // a tmux key name, or nullptr
+    int signal;           // sent after typing, or 0
     int status;
-    const char* lastRow;     // the program's last row ("" = not checked)
+    const char* lastRow;  // the program's last row ("" = not checked)
   };
+  // clang-format off
   const Case cases[] = {
       {"SIGTERM in an entry", false, "42", nullptr, SIGTERM, 128 + SIGTERM, "BIRINCI SAYIYI GIRIN     : 42"},
       {"SIGHUP in an entry", false, "42", nullptr, SIGHUP, 128 + SIGHUP, "BIRINCI SAYIYI GIRIN     : 42"},
@@ -281,6 +287,7 @@ TEST_F(AtTheTerminal, ShellTextBeginsARowOnEveryWayOut) {
       {"a break with standard output redirected", true, "42", "C-c", 0, 0, "42"},
       {"the total", false, "1\r3\r", nullptr, 0, 0, "TOPLAM   : 6"},
   };
+  // clang-format on
   // What is written after the program: the shell's report of the signal,
   // then the script's mark; under an emulator, the emulator's own report of
   // the signal comes first.
@@ -333,7 +340,10 @@ TEST_F(AtTheTerminal, ShellTextBeginsARowOnEveryWayOut) {
 // most harm if they got through, raw and with the one-byte CSI.
 TEST_F(AtTheTerminal, InputBytesNeverActOnTheTerminal) {
   std::mt19937 random(1222);
-  std::string hostile = "\x1b]2;TAKEN\x07\x1b[?1049h\x1b[5;10r\x1b[31;44m\x9b?25l\x9b" "6n\x1b" "c\x1b[?1h\x1b=\x1b[?1000h\x1bP+q\x1b\\\r";
+  std::string hostile =
+      "\x1b]2;TAKEN\x07\x1b[?1049h\x1b[5;10r\x1b[31;44m\x9b?25l\x9b"
+      "6n\x1b"
+      "c\x1b[?1h\x1b=\x1b[?1000h\x1bP+q\x1b\\\r";
   hostile += std::string("\0\x1a\x1b\x9b\xff\x0e\x0f\x07", 8) + "\r";
   std::string noise;
   for (int i = 0; i < 600; ++i) noise += static_cast<char>(random() % 256);

@@ -7,14 +7,13 @@
 // reading, a paste during a count, a stop the program cannot catch, keys
 // typed before it starts.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -141,7 +140,10 @@ class PseudoTerminal {
   }
   int master() const { return master_; }
 
-  void type(const std::string& bytes) { ssize_t ignored = ::write(master_, bytes.data(), bytes.size()); (void)ignored; }
+  void type(const std::string& bytes) {
+    ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
+    (void)ignored;
+  }
   // Reads what the program sent until the text has come (or a second passed).
   std::string readUntil(const std::string& text) {
     auto start = std::chrono::steady_clock::now();
@@ -218,7 +220,7 @@ TEST(TerminalPty, LateReplyIsNoInputAndMeansAModeSwitch) {
   const int status = tty.run(
       [](Platform& platform) {
         const DisplayState found = platform.queryDisplay();
-        if (found.textMode) return 1;  // no answer in time: treated as a mode switch
+        if (found.textMode) return 1;                   // no answer in time: treated as a mode switch
         if (!is(platform.readKey(), 'x', 0)) return 2;  // the late reply is swallowed
         platform.exitProcess(0);
         return 99;
@@ -356,11 +358,13 @@ TEST(TerminalPty, CursorStyleReportedIsPutBack) {
     std::string reply;  // to the style question, before the position report
     std::string end;    // the give-back's style
   };
+  // clang-format off
   const Case cases[] = {
       {"a steady bar reported", "\x1bP1$r6 q\x1b\\", "\x1b[6 q\x1b[?25h"},
       {"no answer", "", "\x1b[0 q\x1b[?25h"},
       {"answered without a style", "\x1bP0$r\x1b\\", "\x1b[0 q\x1b[?25h"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     PseudoTerminal tty(80, 25);
     std::string received;
@@ -390,6 +394,7 @@ TEST(TerminalPty, TypeAheadIsReadAsTyped) {
     InputTranslation translation;
     uint8_t delivered, typed;
   };
+  // clang-format off
   const Case cases[] = {
       {"ICRNL: LF was Enter", {true, false, false}, '\n', '\r'},
       {"ICRNL: other bytes stay", {true, false, false}, 'a', 'a'},
@@ -399,6 +404,7 @@ TEST(TerminalPty, TypeAheadIsReadAsTyped) {
       {"ICRNL and INLCR swapped them back", {true, true, false}, '\n', '\r'},
       {"IGNCR: a CR was dropped, LF is LF", {true, false, true}, '\n', '\n'},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(asTyped(c.delivered, c.translation), c.typed) << c.name;
 }
 
@@ -413,7 +419,7 @@ TEST(ProgramOnPty, TerminalThatStopsReadingStillLetsSignalsEndIt) {
   tty.readUntil("BIRINCI");
   tty.type("1\r1E9\r");
   tty.readUntil("TOPLAM");  // reads for a while: the count is under way
-  pauseMs(1000);           // nothing read any more: the program blocks on output
+  pauseMs(1000);            // nothing read any more: the program blocks on output
   const auto sent = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   const int status = PseudoTerminal::waitProgram(pid, 5000);
@@ -433,11 +439,13 @@ TEST(ProgramOnPty, QuitKeyGetsInAfterAPasteDuringACount) {
     std::string duringCount;  // pasted once the count runs
     bool quitKeyAfter;        // then the quit key on its own
   };
+  // clang-format off
   const Case cases[] = {
       {"8000 bytes pasted during the count, then Ctrl-\\", "1E17\r", std::string(8000, 'x'), true},
       {"Ctrl-\\ queued behind 3000 bytes typed after the last Enter", "1E17\r" + std::string(3000, 'x') + "\x1c", "",
        false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     PseudoTerminal tty(80, 25);
     const pid_t pid = tty.startProgram();

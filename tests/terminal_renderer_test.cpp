@@ -221,11 +221,13 @@ struct Geometry {
 // Random page operations with frames in between: after every frame the
 // terminal shows the page exactly, at every relation of terminal and page size.
 TEST(TerminalRenderer, EveryFrameShowsThePage) {
+  // clang-format off
   const Geometry geometries[] = {
       {80, 25, 80, 25}, {40, 25, 40, 25}, {80, 50, 80, 50},  // the page is the terminal
       {80, 24, 80, 25}, {132, 43, 80, 43},                   // page taller / narrower than the terminal
       {30, 10, 80, 25},                                      // a terminal smaller both ways
   };
+  // clang-format on
   for (const Geometry& g : geometries) {
     std::mt19937 random(1234);
     TerminalRenderer renderer;
@@ -239,6 +241,7 @@ TEST(TerminalRenderer, EveryFrameShowsThePage) {
     for (int step = 0; step < 3000; ++step) {
       const int rows = g.pageRows, columns = g.pageColumns;
       const uint8_t attribute = static_cast<uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : 7);
+      // clang-format off
       switch (pick(0, 9)) {
         case 0:
         case 1:
@@ -303,6 +306,7 @@ TEST(TerminalRenderer, EveryFrameShowsThePage) {
           break;
         }
       }
+      // clang-format on
     }
   }
 }
@@ -323,8 +327,8 @@ void runCount(TerminalRenderer& renderer, long limit, TerminalModel* model, size
         ++row;
       }
     }
-    renderer.putRun(static_cast<uint8_t>(row), static_cast<uint8_t>(column), reinterpret_cast<const uint8_t*>(text.data()),
-                    static_cast<uint16_t>(text.size()), 7);
+    renderer.putRun(static_cast<uint8_t>(row), static_cast<uint8_t>(column),
+                    reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()), 7);
     column += static_cast<int>(text.size());
     renderer.placeCursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
     if (valuesPerFrame > 0 && value % valuesPerFrame == 0) {
@@ -346,10 +350,12 @@ TEST(TerminalRenderer, LongOutputCostsWhatIsOnTheScreenNotWhatWasWritten) {
     int valuesPerFrame;  // 0: only the final frame
     size_t maxBytesPerFrame;
   };
+  // clang-format off
   const Case cases[] = {
       {"one frame at the end", 0, 3 * kScreenCells},
       {"a frame every 5000 values", 5000, 3 * kScreenCells},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TerminalRenderer renderer;
     renderer.setTerminalSize(80, 25, false);
@@ -423,10 +429,12 @@ TEST(TerminalRenderer, GlyphsPerLocale) {
     bool utf8;
     std::vector<uint32_t> shown;
   };
+  // clang-format off
   const Case cases[] = {
       {true, {'A', 0x263A, 0x2022, 0x266A, 0x2190, 0x00E9, 0x00E7, 0x2302, 0x2588, ' '}},
       {false, {'A', '?', '?', '?', '?', '?', '?', '?', '?', ' '}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TerminalRenderer renderer;
     renderer.setUtf8(c.utf8);
@@ -436,7 +444,8 @@ TEST(TerminalRenderer, GlyphsPerLocale) {
     renderer.putRun(1, 1, text, sizeof text, 7);
     frame(renderer, model);
     for (size_t i = 0; i < sizeof text; ++i)
-      EXPECT_EQ(model.cell(1, static_cast<int>(i) + 1).codePoint, c.shown[i]) << "utf8 " << c.utf8 << " code " << int(text[i]);
+      EXPECT_EQ(model.cell(1, static_cast<int>(i) + 1).codePoint, c.shown[i])
+          << "utf8 " << c.utf8 << " code " << int(text[i]);
     EXPECT_EQ(model.bells(), 0);
   }
 }
@@ -446,6 +455,7 @@ TEST(TerminalRenderer, AttributesMapPcColoursToAnsi) {
     uint8_t attribute;
     const char* sequence;
   };
+  // clang-format off
   const Case cases[] = {
       {0x07, "\x1b[0m"},         // the normal attribute: the terminal's own colours
       {0x1F, "\x1b[0;97;44m"},    // bright white on blue
@@ -453,6 +463,7 @@ TEST(TerminalRenderer, AttributesMapPcColoursToAnsi) {
       {0x82, "\x1b[0;5;32;40m"},  // blinking green
       {0x63, "\x1b[0;36;43m"},    // cyan on brown
   };
+  // clang-format on
   for (const Case& c : cases) {
     TerminalRenderer renderer;
     renderer.setTerminalSize(80, 25, false);
@@ -509,6 +520,7 @@ TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
     int styleAfter;
     int textRows;  // rows of text from `row` down
   };
+  // clang-format off
   const Case cases[] = {
       {"after the total, column 1", 5, 1, -1, 5, 0, 1},
       {"behind text", 5, 12, 2, 6, 2, 1},
@@ -518,6 +530,7 @@ TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
       {"at the start of an entry's first row", 5, 1, -1, 7, 0, 2},
       {"an entry that goes on to the print area's last row", 23, 3, -1, 25, 0, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TerminalRenderer renderer;
     renderer.setTerminalSize(80, 25, false);
@@ -548,12 +561,14 @@ TEST(TerminalRenderer, GiveBackSequenceForTheSignalPath) {
     int row, column, textEndRow, style;
     const char* bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {24, 80, 24, 0, "\x1b[r\x1b[0m\x1b[24;80H\r\n\x1b[0 q\x1b[?25h"},
       {11, 1, 11, 2, "\x1b[r\x1b[0m\x1b[11;1H\x1b[2 q\x1b[?25h"},
       {11, 1, 12, 2, "\x1b[r\x1b[0m\x1b[11;1H\x1b[12H\r\n\x1b[2 q\x1b[?25h"},
       {1, 9999, 9999, 99, "\x1b[r\x1b[0m\x1b[1;9999H\x1b[9999H\r\n\x1b[99 q\x1b[?25h"},  // the longest
   };
+  // clang-format on
   for (const Case& c : cases) {
     uint8_t bytes[TerminalRenderer::kGiveBackMax];
     const size_t n = TerminalRenderer::giveBackSequence(bytes, c.row, c.column, c.textEndRow, c.style);

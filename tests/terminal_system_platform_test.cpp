@@ -4,11 +4,10 @@
 // run, the invisible page stands in for the display, and the faults that
 // the system-call seam injects (EINTR, EAGAIN, short writes) cost no byte.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,6 +44,7 @@ TEST(SystemPlatform, FailedStandardOutputIsRecordedAndOutputGoesOn) {
     int (*open)();
     int errnoWanted;  // 0: no failure
   };
+  // clang-format off
   const Case cases[] = {
       {"a closed pipe", [] {
          int ends[2];
@@ -56,6 +56,7 @@ TEST(SystemPlatform, FailedStandardOutputIsRecordedAndOutputGoesOn) {
       {"a full device", [] { return ::open("/dev/full", O_WRONLY); }, ENOSPC},
       {"the null device", [] { return ::open("/dev/null", O_WRONLY); }, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const int fd = c.open();
     ASSERT_GE(fd, 0) << c.name;
@@ -79,7 +80,7 @@ TEST(SystemPlatform, WithoutATerminalNothingFails) {
   ASSERT_GE(fd, 0);
   const int status = inChild(fd, [](Platform& platform) {
     if (platform.isTerminal(0) || platform.isTerminal(1)) return 1;  // both count as redirected
-    ::raise(SIGINT);  // ignored for the whole run
+    ::raise(SIGINT);                                                 // ignored for the whole run
     // The invisible page takes the display's work.
     const DisplayState found = platform.queryDisplay();
     if (found.columns != 80 || found.rows != 25 || !found.textMode) return 2;
@@ -110,11 +111,13 @@ int pollsForOutput = 0;
 // Standard input: interrupted, then "no data yet" twice, then one byte.
 ssize_t read(int descriptor, void* bytes, size_t length) {
   if (descriptor != 0) return sys::kRealCalls.read(descriptor, bytes, length);
+  // clang-format off
   switch (readCalls++) {
     case 0: errno = EINTR; return -1;
     case 1: case 2: errno = EAGAIN; return -1;
     default: return sys::kRealCalls.read(descriptor, bytes, length);
   }
+  // clang-format on
 }
 // Standard output: every write takes at most 3 bytes; an interruption and
 // a full non-blocking descriptor between them.
@@ -155,7 +158,7 @@ TEST(SystemPlatform, InjectedFaultsLoseNoByte) {
     sys::calls.poll = faults::poll;
     Platform& platform = systemPlatform();
     if (platform.readStdinByte() != '7') ::_exit(1);  // EAGAIN is no end of input
-    if (faults::pollsForInput != 2) ::_exit(2);        // it waited for input each time
+    if (faults::pollsForInput != 2) ::_exit(2);       // it waited for input each time
     if (platform.readStdinByte() != -1) ::_exit(3);   // the real end
     write(platform, "the whole line, in order\r\n");
     platform.flushStdout();
@@ -167,7 +170,8 @@ TEST(SystemPlatform, InjectedFaultsLoseNoByte) {
   ::close(out[1]);
   std::string received;
   char buffer[256];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(got));
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<size_t>(got));
   ::close(out[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -1,9 +1,8 @@
 // End to end: the screen demo in a real terminal (tmux) shows exactly what
 // the same routine leaves on the in-memory page, at every terminal size, and
 // the terminal is given back on every way out.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@ struct TypedKey {
 };
 
 // Keys typed into the echo loop, with the PC keystrokes they must become.
+// clang-format off
 const std::vector<TypedKey> kTypedKeys = {
     {"Left", {0, 0x4B}},   {"Right", {0, 0x4D}}, {"Up", {0, 0x48}},     {"Down", {0, 0x50}},
     {"C-Left", {0, 0x73}}, {"C-Right", {0, 0x74}}, {"Home", {0, 0x47}}, {"End", {0, 0x4F}},
@@ -36,6 +36,7 @@ const std::vector<TypedKey> kTypedKeys = {
     {"Enter", {0x0D, 0}},  {"Escape", {0x1B, 0}}, {"C-s", {0x13, 0}},
     {"C-p", {0x10, 0}},    {"C-z", {0x1A, 0}},   {"C-\\", {0x1C, 0}},
 };
+// clang-format on
 
 struct Size {
   int columns, rows;
@@ -143,6 +144,7 @@ TEST_F(TerminalRun, OnEveryWayOut) {
     int signal;                     // sent mid-entry instead of keys; 0 = none
     int status;
   };
+  // clang-format off
   const Case cases[] = {
       {"error line and key wait", {"e"}, "Hit any key to return to system", 0, 255},
       {"Ctrl-C: the break path", {"C-c"}, "Hit any key to return to system", 0, 0},
@@ -150,6 +152,7 @@ TEST_F(TerminalRun, OnEveryWayOut) {
       {"SIGTERM mid-entry", {}, nullptr, SIGTERM, 128 + SIGTERM},
       {"SIGHUP mid-entry", {}, nullptr, SIGHUP, 128 + SIGHUP},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TmuxSession session(80, 25, kDemo);

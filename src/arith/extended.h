@@ -73,8 +73,8 @@ namespace rangsum {
 
 namespace detail {
 // The engine in use; only selectArithmeticEngine writes it.
-inline ArithmeticEngine activeEngine = hardwareArithmeticAvailable() ? ArithmeticEngine::Hardware
-                                                                     : ArithmeticEngine::Software;
+inline ArithmeticEngine activeEngine =
+    hardwareArithmeticAvailable() ? ArithmeticEngine::Hardware : ArithmeticEngine::Software;
 
 #if RANGSUM_HAVE_X87_UNIT
 // The register image: the 80 bits, then zero padding up to the size of a

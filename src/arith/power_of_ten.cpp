@@ -7,6 +7,7 @@ namespace rangsum {
 
 // Group 0: 10^1 .. 10^7, group 1: 10^8 .. 10^56, group 2: 10^64 .. 10^320
 // (digits 6 and 7 of group 2 are never used and stay zero).
+// clang-format off
 const Extended kPositivePowersOfTen[3][7] = {
     {
         {0xA000000000000000, 0x4002},  // 10^1
@@ -34,8 +35,10 @@ const Extended kPositivePowersOfTen[3][7] = {
         {0x81842F29F2CCE376, 0x4426},  // 10^320
     },
 };
+// clang-format on
 
 // The same arrangement for the reciprocals 10^-1 .. 10^-320.
+// clang-format off
 const Extended kNegativePowersOfTen[3][7] = {
     {
         {0xCCCCCCCCCCCCCCCD, 0x3FFB},  // 10^-1
@@ -63,6 +66,7 @@ const Extended kNegativePowersOfTen[3][7] = {
         {0xFD00B897478238D1, 0x3BD7},  // 10^-320
     },
 };
+// clang-format on
 
 Extended scaleByPowerOfTen(Extended v, int p) {
   if (p == 0) return v;

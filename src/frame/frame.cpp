@@ -10,8 +10,8 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "output/console.h"
 #include "arith/extended.h"
+#include "output/console.h"
 
 namespace rangsum {
 

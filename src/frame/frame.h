@@ -18,9 +18,9 @@ namespace rangsum {
 
 // Frame state, one instance for the whole run.
 struct FrameState {
-  bool running = false;       // set just before the main routine is entered
-  uint16_t errorCode = 0;     // message number being reported; 0 = none
-  uint8_t exitCode = 0;       // 255 once a run-time error is reported
+  bool running = false;    // set just before the main routine is entered
+  uint16_t errorCode = 0;  // message number being reported; 0 = none
+  uint8_t exitCode = 0;    // 255 once a run-time error is reported
   // The main routine's location shown in an error line: a fixed segment and
   // the offset of the call site the main routine last entered.
   uint16_t errorSegment = 0x1F3A;

@@ -13,6 +13,7 @@ struct Message {
 };
 
 // In stored order; the first match counts.
+// clang-format off
 constexpr Message kMessageTable[] = {
     {0x1002, "Syntax error"},
     {0x1003, "RETURN without GOSUB"},
@@ -64,6 +65,7 @@ constexpr Message kMessageTable[] = {
     {0x9A0F, "R6015\r\n- unexpected interrupt\r\n"},
     {0x9AFF, "\r\nrun-time error "},
 };
+// clang-format on
 
 }  // namespace
 

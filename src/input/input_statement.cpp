@@ -83,6 +83,7 @@ void scanStringItem(Conversion& item) {
 }
 
 unsigned numberSize(ValueType type) {
+  // clang-format off
   switch (type) {
     case ValueType::Integer:
       return sizeof(int16_t);
@@ -91,6 +92,7 @@ unsigned numberSize(ValueType type) {
     default:
       return sizeof(double);
   }
+  // clang-format on
 }
 
 void convertItem(void* context) {

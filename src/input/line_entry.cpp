@@ -44,8 +44,8 @@ inline constexpr uint8_t kEraseLine = 0x15;
 inline constexpr uint8_t kCursorRight = 0x1C;
 inline constexpr uint8_t kCursorLeft = 0x1D;
 inline constexpr uint8_t kDeleteUnder = 0x7F;
-inline constexpr uint8_t kNullByte = 0x10;       // byte 00h of redirected input: bell
-inline constexpr uint8_t kOtherKey = 0x80;       // a non-character key without a use: bell
+inline constexpr uint8_t kNullByte = 0x10;          // byte 00h of redirected input: bell
+inline constexpr uint8_t kOtherKey = 0x80;          // a non-character key without a use: bell
 inline constexpr uint8_t kFirstFunctionKey = 0x20;  // F1
 inline constexpr uint8_t kLastFunctionKey = 0x2B;   // F12
 }  // namespace command
@@ -53,6 +53,7 @@ inline constexpr uint8_t kLastFunctionKey = 0x2B;   // F12
 // What a character code from 00h to 1Fh becomes: an EditCommand code, or
 // kStaysCharacter. Codes 20h to FFh are always characters.
 inline constexpr int16_t kStaysCharacter = -1;
+// clang-format off
 inline constexpr int16_t kControlCharacterTable[32] = {
     command::kNullByte,  // 00h: only redirected input delivers it
     kStaysCharacter,     // 01h
@@ -68,12 +69,14 @@ inline constexpr int16_t kControlCharacterTable[32] = {
     command::kEraseLine,     // 1Bh Esc
     0x1C, 0x1D, 0x1E, 0x1F,  // Ctrl-\ right, Ctrl-] left, 1Eh and 1Fh bell
 };
+// clang-format on
 
 // Non-character keys by PC scan code. Any scan code not listed gives 80h.
 struct ScanCodeEntry {
   uint8_t scanCode;
   uint8_t command;
 };
+// clang-format off
 inline constexpr ScanCodeEntry kScanCodeTable[] = {
     {0x3B, 0x20}, {0x3C, 0x21}, {0x3D, 0x22}, {0x3E, 0x23}, {0x3F, 0x24},  // F1 to F5
     {0x40, 0x25}, {0x41, 0x26}, {0x42, 0x27}, {0x43, 0x28}, {0x44, 0x29},  // F6 to F10
@@ -92,6 +95,7 @@ inline constexpr ScanCodeEntry kScanCodeTable[] = {
     {0x50, 0x1F},                                                          // Down: bell
     {0x53, command::kDeleteUnder},                                         // Del
 };
+// clang-format on
 
 // The commands that act, and whether each switches insertMode off before it
 // acts. Codes not listed keep insertMode and do not act.
@@ -99,6 +103,7 @@ struct CommandEntry {
   uint8_t command;
   bool switchesInsertOff;
 };
+// clang-format off
 inline constexpr CommandEntry kCommandTable[] = {
     {command::kWordLeft, true},        {command::kBreakKey, true},
     {command::kEraseToEnd, true},      {command::kWordRight, true},
@@ -109,6 +114,7 @@ inline constexpr CommandEntry kCommandTable[] = {
     {command::kEraseLine, true},       {command::kCursorRight, true},
     {command::kCursorLeft, true},      {command::kDeleteUnder, false},
 };
+// clang-format on
 
 constexpr uint8_t commandForScanCode(uint8_t scanCode) {
   for (const ScanCodeEntry& entry : kScanCodeTable) {
@@ -377,6 +383,7 @@ void enterKey() {
 }
 
 void carryOut(uint8_t code) {
+  // clang-format off
   switch (code) {
     case command::kCursorRight:
       cursorRight();
@@ -431,6 +438,7 @@ void carryOut(uint8_t code) {
       consoleBell();
       return;
   }
+  // clang-format on
 }
 
 // Takes the next keystroke: a byte of redirected standard input, or a key.

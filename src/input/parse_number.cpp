@@ -19,9 +19,9 @@
 #include <bit>
 #include <cstddef>
 
-#include "frame/frame.h"
 #include "arith/extended.h"
 #include "arith/power_of_ten.h"
+#include "frame/frame.h"
 
 namespace rangsum {
 namespace {
@@ -79,8 +79,8 @@ struct IntegerReading {
 // What one scan found, decimal or radix.
 struct Reading {
   IntegerReading integer;
-  double real = 0.0;        // the Double of the reading, when it did not overflow
-  bool overflow = false;    // the decimal value lies at or above the threshold
+  double real = 0.0;      // the Double of the reading, when it did not overflow
+  bool overflow = false;  // the decimal value lies at or above the threshold
   // What the "@" test needs of a decimal reading, kept for it alone.
   bool exponentLetter = false;
   bool negative = false;
@@ -88,7 +88,7 @@ struct Reading {
   uint64_t mantissa = 0;        // M padded to 19 digits; 0 without a significant digit
   int32_t pointExponent = 0;    // i
   bool radix = false;
-  uint32_t position = 0;     // where the number stopped
+  uint32_t position = 0;  // where the number stopped
 };
 
 // The character reader of the decimal scans. peek() steps over the blanks in
@@ -425,6 +425,7 @@ uint32_t applySuffix(const uint8_t* response, uint32_t limit, Reading& reading) 
     integer.fitsShort = true;
     reading.real = integer.value;
   }
+  // clang-format off
   switch (suffix) {
     case '#':
     case '!':
@@ -438,10 +439,12 @@ uint32_t applySuffix(const uint8_t* response, uint32_t limit, Reading& reading) 
     default:
       return at;
   }
+  // clang-format on
 }
 
 // Step 4: the value in the target's form, as the bits of the value field.
 uint64_t targetValueBits(const Reading& reading, ValueType target) {
+  // clang-format off
   switch (target) {
     case ValueType::Integer: {
       if (reading.integer.fitsShort) return static_cast<uint16_t>(static_cast<int16_t>(reading.integer.value));
@@ -458,6 +461,7 @@ uint64_t targetValueBits(const Reading& reading, ValueType target) {
       if (reading.overflow) raiseRuntimeError(error::kOverflow);
       return std::bit_cast<uint64_t>(reading.real);
   }
+  // clang-format on
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ class Platform {
   // One character with an attribute into one cell; nothing else changes.
   virtual void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) = 0;
   // A run of characters into consecutive cells of one row (never past its end).
-  virtual void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
-                      uint8_t attribute) = 0;
+  virtual void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) = 0;
   // Rows top+1..bottom move up one row over the full width; row bottom is
   // blanked with fillAttribute. top == bottom blanks that row.
   virtual void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) = 0;
@@ -78,8 +77,7 @@ class Platform {
     for (uint16_t i = 0; i < count; ++i) scrollUp(top, bottom, fillAttribute);
   }
   // Blanks the rectangle of cells with the attribute.
-  virtual void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                         uint8_t attribute) = 0;
+  virtual void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) = 0;
   virtual void placeCursor(uint8_t row, uint8_t column) = 0;
   // Makes the cursor visible with that shape (scan lines first to last).
   virtual void setCursorShape(uint8_t start, uint8_t end) = 0;

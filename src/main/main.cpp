@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr char kVersion[] =
-    "rangsum " RANGSUM_VERSION "\n"
-    "Counts from one number up to another and prints every value and the total.\n";
+constexpr char kVersion[] = "rangsum " RANGSUM_VERSION
+                            "\n"
+                            "Counts from one number up to another and prints every value and the total.\n";
 
 constexpr char kHelp[] =
     "Usage: rangsum [--help | --version]\n"

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "arith/exact_sum.h"
+#include "arith/extended.h"
 #include "frame/frame.h"
 #include "input/input_statement.h"
-#include "arith/exact_sum.h"
 #include "output/console.h"
-#include "arith/extended.h"
 #include "output/print_statement.h"
 
 namespace rangsum {

@@ -37,8 +37,7 @@ void placeHiddenCursor() { display->placeCursor(console.cursorRow, visibleColumn
 
 void scrollPrintArea() {
   if (console.printAreaTop == console.printAreaBottom) {
-    display->blankRect(console.printAreaTop, 1, console.printAreaTop, console.screenWidth,
-                       kTextAttribute);
+    display->blankRect(console.printAreaTop, 1, console.printAreaTop, console.screenWidth, kTextAttribute);
   } else {
     display->scrollUp(console.printAreaTop, console.printAreaBottom, kTextAttribute);
   }
@@ -77,6 +76,7 @@ bool insidePrintArea() {
 // Control characters on the screen act; every other code is printable.
 void screenCharacter(uint8_t c) {
   firstScreenOperation();
+  // clang-format off
   switch (c) {
     case 7:
       display->bell();
@@ -122,11 +122,13 @@ void screenCharacter(uint8_t c) {
       screenPrintable(c);
       break;
   }
+  // clang-format on
   placeHiddenCursor();
 }
 
 // The stream path: one byte per character, CR LF for either line break.
 void streamCharacter(uint8_t c) {
+  // clang-format off
   switch (c) {
     case 10:
     case 13:
@@ -148,6 +150,7 @@ void streamCharacter(uint8_t c) {
       ++console.streamColumn;
       break;
   }
+  // clang-format on
 }
 
 // Codes that the stream path treats specially (9 to 13).
@@ -304,8 +307,7 @@ void newLine() { writeChar(13); }
 
 void clearScreen() {
   firstScreenOperation();
-  display->blankRect(console.printAreaTop, 1, console.printAreaBottom, console.screenWidth,
-                     kTextAttribute);
+  display->blankRect(console.printAreaTop, 1, console.printAreaBottom, console.screenWidth, kTextAttribute);
   refreshKeyLine();
   console.cursorRow = console.printAreaTop;
   console.cursorColumn = 1;
@@ -315,8 +317,7 @@ void clearScreen() {
 void refreshKeyLine() {
   firstScreenOperation();
   if (!console.keyLabelsShown) {
-    display->blankRect(console.keyLineRow, 1, console.keyLineRow, console.screenWidth,
-                       kTextAttribute);
+    display->blankRect(console.keyLineRow, 1, console.keyLineRow, console.screenWidth, kTextAttribute);
     return;
   }
   // Each label: its number, then blanks for the (empty) label text, 8 columns.
@@ -329,8 +330,7 @@ void refreshKeyLine() {
       label[0] = static_cast<uint8_t>('0' + k / 10);
       label[1] = static_cast<uint8_t>('0' + k % 10);
     }
-    display->putRun(console.keyLineRow, static_cast<uint8_t>((k - 1) * 8 + 1), label, 8,
-                    kTextAttribute);
+    display->putRun(console.keyLineRow, static_cast<uint8_t>((k - 1) * 8 + 1), label, 8, kTextAttribute);
   }
 }
 
@@ -387,6 +387,7 @@ void teletypeWrite(uint8_t c) {
       ++console.cursorRow;
     }
   };
+  // clang-format off
   switch (c) {
     case 7:
       display->bell();
@@ -406,6 +407,7 @@ void teletypeWrite(uint8_t c) {
       ++console.cursorColumn;
       break;
   }
+  // clang-format on
   placeHiddenCursor();
 }
 

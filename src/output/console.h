@@ -40,8 +40,7 @@ extern ConsoleState console;
 inline constexpr uint8_t kTextAttribute = 7;
 
 // Sixteen blanks, for writing runs of spaces from one piece of text.
-inline constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+inline constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // Takes the platform for the whole run, which streams are redirected and the
 // display's geometry and cursor; writes nothing.
@@ -84,9 +83,7 @@ inline void keepStreamBlock(size_t length);
 void writeBrokenLines(const char* text, size_t length, const uint16_t* breaks, size_t breakCount);
 void writeSpaces(int16_t n);
 void newLine();
-inline uint8_t outputColumn() {
-  return console.stdoutRedirected ? console.streamColumn : console.cursorColumn;
-}
+inline uint8_t outputColumn() { return console.stdoutRedirected ? console.streamColumn : console.cursorColumn; }
 void clearScreen();
 void refreshKeyLine();
 void showCursor(CursorShape shape);
@@ -112,13 +109,9 @@ extern Platform* platformInUse;
 
 inline Platform& platform() { return *detail::platformInUse; }
 
-inline char* streamItemArea() {
-  return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamItemRoom));
-}
+inline char* streamItemArea() { return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamItemRoom)); }
 
-inline char* streamBlockArea() {
-  return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamBlockRoom));
-}
+inline char* streamBlockArea() { return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamBlockRoom)); }
 
 inline void keepStreamBlock(size_t length) { detail::platformInUse->keepStdout(length); }
 

@@ -1,16 +1,17 @@
 // toDecimalDigits: the 16 significant decimal digits of a Double and its
 // decimal exponent, computed by scaling in Extended precision into [0.1, 1)
 // and taking the digits of the scaled value by exact fixed-point arithmetic.
+#include "output/decimal_digits.h"
+
 #include <bit>
 #include <cstring>
 
-#include "output/decimal_digits.h"
-#include "output/decimal_writer.h"
 #include "arith/extended.h"
-#include "output/number_format.h"
-#include "arith/power_of_ten.h"
 #include "arith/extended_software.h"
+#include "arith/power_of_ten.h"
 #include "common/target.h"
+#include "output/decimal_writer.h"
+#include "output/number_format.h"
 
 namespace rangsum {
 namespace {
@@ -72,6 +73,7 @@ int32_t exponentEstimate(int32_t biasedExponent, int32_t topBits) {
 }
 
 const char* specialDigits(SpecialValue special) {
+  // clang-format off
   switch (special) {
     case SpecialValue::Infinity: return "1#INF";
     case SpecialValue::Indefinite: return "1#IND";
@@ -79,6 +81,7 @@ const char* specialDigits(SpecialValue special) {
     case SpecialValue::SignalingNan: return "1#SNAN";
     case SpecialValue::None: break;
   }
+  // clang-format on
   return "";
 }
 

@@ -9,10 +9,10 @@ namespace rangsum {
 // Infinities and NaNs, which have a fixed text in place of digits.
 enum class SpecialValue : uint8_t {
   None,
-  Infinity,       // "1#INF"
-  Indefinite,     // "1#IND": the negative quiet NaN with an empty payload
-  QuietNan,       // "1#QNAN"
-  SignalingNan,   // "1#SNAN"
+  Infinity,      // "1#INF"
+  Indefinite,    // "1#IND": the negative quiet NaN with an empty payload
+  QuietNan,      // "1#QNAN"
+  SignalingNan,  // "1#SNAN"
 };
 
 struct DecimalExpansion {

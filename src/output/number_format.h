@@ -9,10 +9,10 @@
 namespace rangsum {
 
 struct DecimalDigits {
-  char sign = ' ';     // ' ' or '-'
+  char sign = ' ';       // ' ' or '-'
   char digits[17] = {};  // 1..16 digits, NUL-terminated; "0" for zero; or "1#INF" etc.
-  uint8_t length = 0;  // number of characters in digits
-  int16_t k = 0;       // magnitude = 0.d1d2...dn × 10^k
+  uint8_t length = 0;    // number of characters in digits
+  int16_t k = 0;         // magnitude = 0.d1d2...dn × 10^k
 };
 
 // The 16 significant digits of a Double, rounded by adding 0.49982 of a unit

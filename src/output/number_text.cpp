@@ -2,6 +2,8 @@
 // position (blank or "-"), then the number in positional form when it needs
 // no more than displayDigits digits on either side of the point, otherwise in
 // exponent form with the letter "D" (Double) or "E" (Single).
+#include "output/number_text.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "output/decimal_digits.h"
 #include "output/decimal_writer.h"
 #include "output/number_format.h"
-#include "output/number_text.h"
 
 namespace rangsum {
 namespace {
@@ -166,9 +167,7 @@ double widenSingle(float value) {
   return std::bit_cast<double>(wide);
 }
 
-int writeSingleText(float value, char* out) {
-  return writeRealText<7>(expandDecimal(widenSingle(value)), 'E', out);
-}
+int writeSingleText(float value, char* out) { return writeRealText<7>(expandDecimal(widenSingle(value)), 'E', out); }
 
 int writeDoubleText(double value, char* out) {
   // writeWholeDoubleText: the shortcut for integer-valued Doubles with 0 <= |x| < 10^15: the text is
@@ -232,6 +231,7 @@ NumberText formatNumber(double value) {
 }
 
 NumberText formatNumber(const void* value, ValueType type) {
+  // clang-format off
   switch (type) {
     case ValueType::Integer: {
       int16_t integer;
@@ -251,6 +251,7 @@ NumberText formatNumber(const void* value, ValueType type) {
     case ValueType::String:
       break;
   }
+  // clang-format on
   // A String is not a number: an empty text.
   textArea[0] = '\0';
   return NumberText{textArea, 0};

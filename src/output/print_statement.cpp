@@ -24,6 +24,7 @@ void ensureRoom(int length) {
 }  // namespace
 
 void detail::separate(PrintSeparator separator) {
+  // clang-format off
   switch (separator) {
     case PrintSeparator::Semicolon:
       break;
@@ -41,6 +42,7 @@ void detail::separate(PrintSeparator separator) {
       break;
     }
   }
+  // clang-format on
 }
 
 namespace {
@@ -66,7 +68,9 @@ void writeNumber(NumberText number, PrintSeparator separator) {
 
 }  // namespace
 
-void detail::printNumberOnScreen(double value, PrintSeparator separator) { writeNumber(formatNumber(value), separator); }
+void detail::printNumberOnScreen(double value, PrintSeparator separator) {
+  writeNumber(formatNumber(value), separator);
+}
 
 void printItem(const void* value, ValueType type, PrintSeparator separator) {
   if (type == ValueType::String) {

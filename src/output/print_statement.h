@@ -47,7 +47,8 @@ inline void printItem(double value, PrintSeparator separator) {
   const unsigned length = static_cast<unsigned>(writeCountingText(value, area, detail::lastCounted)) + 1;
   area[length - 1] = ' ';
   const int used = console.streamColumn - 1;
-  sendStreamItem(area, static_cast<uint16_t>(length), used + static_cast<int>(length) > console.screenWidth && used > 0);
+  sendStreamItem(area, static_cast<uint16_t>(length),
+                 used + static_cast<int>(length) > console.screenWidth && used > 0);
   if (separator != PrintSeparator::Semicolon) detail::separate(separator);
 }
 

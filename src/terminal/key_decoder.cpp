@@ -76,6 +76,7 @@ uint8_t withModifier(const KeyCodes& key, int modifier) {
 
 // CSI n~ key numbers.
 bool tildeKeyCodes(int number, KeyCodes& key) {
+  // clang-format off
   switch (number) {
     case 1: case 7: key = kHomeKey; return true;
     case 2: key = kInsertKey; return true;
@@ -88,6 +89,7 @@ bool tildeKeyCodes(int number, KeyCodes& key) {
     case 23: case 24: key = functionKey(number - 12); return true;
     default: return false;
   }
+  // clang-format on
 }
 
 bool isParameterByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -158,6 +160,7 @@ void KeyDecoder::abandon(uint8_t byte) {
 }
 
 void KeyDecoder::feed(uint8_t byte) {
+  // clang-format off
   switch (state_) {
     case State::Ground:
       ground(byte);
@@ -263,9 +266,11 @@ void KeyDecoder::feed(uint8_t byte) {
       }
       return;
   }
+  // clang-format on
 }
 
 void KeyDecoder::expire() {
+  // clang-format off
   switch (state_) {
     case State::Ground:
       return;
@@ -309,6 +314,7 @@ void KeyDecoder::expire() {
       push(0, scan::kUnknown);
       break;
   }
+  // clang-format on
   state_ = State::Ground;
   heldLength_ = 0;
 }
@@ -385,6 +391,7 @@ int KeyDecoder::parameter(int index, int absent) const {
 
 bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
   const KeyCodes* key = nullptr;
+  // clang-format off
   switch (final) {
     case 'A': key = &kUpKey; break;
     case 'B': key = &kDownKey; break;
@@ -395,6 +402,7 @@ bool KeyDecoder::cursorKey(uint8_t final, int modifier) {
     case 'E': key = &kCenterKey; break;
     default: break;
   }
+  // clang-format on
   if (key == nullptr && final >= 'P' && final <= 'S') {
     const KeyCodes f = functionKey(final - 'P' + 1);
     push(0, withModifier(f, modifier));

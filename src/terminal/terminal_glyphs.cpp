@@ -7,6 +7,7 @@ namespace {
 
 // Code page 437: the glyph of each code as a Unicode code point. Code 0 is
 // shown as a blank; 32..126 are ASCII.
+// clang-format off
 constexpr uint16_t kCodePage437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
@@ -41,6 +42,7 @@ constexpr uint16_t kCodePage437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
+// clang-format on
 
 constexpr GlyphBytes encodeUtf8(uint16_t u) {
   if (u < 0x80) return GlyphBytes{1, {static_cast<uint8_t>(u), 0, 0}};

@@ -40,8 +40,7 @@ void TerminalPage::putCell(uint8_t row, uint8_t column, uint8_t character, uint8
   touched_[physical][column - 1] = 1;
 }
 
-void TerminalPage::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
-                          uint8_t attribute) {
+void TerminalPage::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) {
   if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
   const int physical = rowOf_[row - 1];
   const int count = std::min<int>(length, columns_ - column + 1);
@@ -59,7 +58,8 @@ void TerminalPage::scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttrib
   const int height = bottom - top + 1;
   const int lines = std::min<int>(count, height);
   std::rotate(&rowOf_[top - 1], &rowOf_[top - 1 + lines % height], &rowOf_[bottom]);
-  for (int row = bottom - lines + 1; row <= bottom; ++row) fillCells(cells_[rowOf_[row - 1]], columns_, Cell{' ', fillAttribute});
+  for (int row = bottom - lines + 1; row <= bottom; ++row)
+    fillCells(cells_[rowOf_[row - 1]], columns_, Cell{' ', fillAttribute});
   // A scroll keeps the same rows of cells_ in the block, only in another
   // order; so after a scroll of the same block they are all marked already.
   if (top == scrolledTop_ && bottom == scrolledBottom_) return;

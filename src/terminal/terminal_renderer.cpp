@@ -99,8 +99,7 @@ void TerminalRenderer::putCell(uint8_t row, uint8_t column, uint8_t character, u
   count(1);
 }
 
-void TerminalRenderer::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
-                              uint8_t attribute) {
+void TerminalRenderer::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) {
   page_.putRun(row, column, text, length, attribute);
   count(length);
 }
@@ -114,7 +113,8 @@ void TerminalRenderer::scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAt
   if (scrollsLost_) return;
   // A count that saturates still clears the block, as any count >= its height.
   if (scrollCount_ > 0 && scrolls_[scrollCount_ - 1].top == top && scrolls_[scrollCount_ - 1].bottom == bottom) {
-    scrolls_[scrollCount_ - 1].count = static_cast<uint16_t>(std::min(0xFFFF, scrolls_[scrollCount_ - 1].count + lines));
+    scrolls_[scrollCount_ - 1].count =
+        static_cast<uint16_t>(std::min(0xFFFF, scrolls_[scrollCount_ - 1].count + lines));
   } else if (scrollCount_ < kMaxScrolls) {
     scrolls_[scrollCount_++] = Scroll{top, bottom, lines};
   } else {
@@ -122,8 +122,7 @@ void TerminalRenderer::scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAt
   }
 }
 
-void TerminalRenderer::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-                                 uint8_t attribute) {
+void TerminalRenderer::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) {
   page_.blankRect(top, left, bottom, right, attribute);
   if (bottom >= top && right >= left) count((bottom - top + 1) * (right - left + 1));
 }
@@ -195,7 +194,10 @@ void TerminalRenderer::emitScrolls() {
     regionSet = true;
     termCursorRow_ = termCursorColumn_ = 0;
     emitCursorTo(bottom, 1);
-    for (int n = 0; n < count; ++n) emit("\x1b" "D");
+    for (int n = 0; n < count; ++n)
+      emit(
+          "\x1b"
+          "D");
     for (int row = top; row <= bottom; ++row)
       for (int column = 1; column <= columns; ++column)
         shown_[row - 1][column - 1] =

@@ -119,7 +119,7 @@ class TerminalRenderer {
   // showed before (the page records which ones were written).
   TerminalPage page_;
   ShownCell shown_[kMaxPageRows][kMaxPageColumns];  // terminal rows x columns in view
-  int viewTop_ = 0;  // page rows above the terminal's first row
+  int viewTop_ = 0;                                 // page rows above the terminal's first row
   bool clearPending_ = false;
   bool bellPending_ = false;
   Scroll scrolls_[kMaxScrolls];
@@ -129,9 +129,9 @@ class TerminalRenderer {
 
   // The terminal's state as the updates left it.
   int termCursorRow_ = 0, termCursorColumn_ = 0;  // 0: not known
-  int termAttribute_ = -1;                         // -1: not known
+  int termAttribute_ = -1;                        // -1: not known
   bool termCursorShown_ = true;
-  int termCursorStyle_ = -1;                       // DECSCUSR value, -1: not set by us
+  int termCursorStyle_ = -1;  // DECSCUSR value, -1: not set by us
   int styleToRestore_ = 0;
   int finalRow_ = 1, finalColumn_ = 1;
   int textEndRow_ = 1;

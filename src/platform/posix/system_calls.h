@@ -50,9 +50,7 @@ inline ssize_t write(int descriptor, const void* bytes, size_t length) {
 }
 // Not retried: a signal ending the wait is news for the caller (a resize,
 // a continue), which then decides whether to wait again.
-inline int poll(pollfd* descriptors, nfds_t count, int timeoutMs) {
-  return calls.poll(descriptors, count, timeoutMs);
-}
+inline int poll(pollfd* descriptors, nfds_t count, int timeoutMs) { return calls.poll(descriptors, count, timeoutMs); }
 inline int bytesQueued(int descriptor) {
   int count = 0;
   return calls.bytesQueued(descriptor, &count) == 0 ? count : 0;

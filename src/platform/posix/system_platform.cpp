@@ -22,9 +22,9 @@
 #include "platform/posix/stdin_blocks.h"
 #include "platform/posix/stdout_delivery.h"
 #include "platform/posix/system_calls.h"
-#include "terminal/terminal_glyphs.h"
 #include "platform/posix/terminal_io.h"
 #include "platform/posix/terminal_keyboard.h"
+#include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/update_pacer.h"
 
@@ -36,9 +36,7 @@ constexpr int kCursorReportTimeoutMs = 300;
 
 // The Linux console does not parse device control strings and would show
 // the style question as text; every other terminal is asked.
-bool parsesControlStrings(const char* term) {
-  return term == nullptr || std::strncmp(term, "linux", 5) != 0;
-}
+bool parsesControlStrings(const char* term) { return term == nullptr || std::strncmp(term, "linux", 5) != 0; }
 
 class SystemPlatform final : public Platform {
  public:
@@ -91,8 +89,7 @@ class SystemPlatform final : public Platform {
     renderer_.putCell(row, column, character, attribute);
     if (!pacer_.held()) paceUpdates();
   }
-  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length,
-              uint8_t attribute) override {
+  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) override {
     renderer_.putRun(row, column, text, length, attribute);
     if (pacer_.rowWritten()) paceUpdates();
   }
@@ -248,7 +245,7 @@ class SystemPlatform final : public Platform {
       return;
     }
     terminal::setRestorePosition(renderer_.terminalCursorRow(), renderer_.terminalCursorColumn(),
-                                  renderer_.terminalTextEndRow());
+                                 renderer_.terminalTextEndRow());
   }
 
   // During continuous output: an update when the last one is old enough.

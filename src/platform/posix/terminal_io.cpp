@@ -66,9 +66,8 @@ constexpr int kGiveBackPollMs = 20;
 // Room for the signal handlers when the fault is a stack overflow.
 alignas(16) unsigned char alternateStack[64 * 1024];
 
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGSEGV,
-                                       SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU,
-                                       SIGXFSZ, SIGVTALRM, SIGPROF};
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGSEGV,   SIGBUS, SIGFPE,
+                                       SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 termios rawSettings(bool entry);
 
@@ -79,7 +78,8 @@ void giveBackWithoutBlocking() {
   if (ttyFd < 0) return;
   if (!givenBack) {
     uint8_t bytes[TerminalRenderer::kGiveBackMax];
-    const size_t length = TerminalRenderer::giveBackSequence(bytes, restoreRow, restoreColumn, restoreTextEndRow, restoreStyle);
+    const size_t length =
+        TerminalRenderer::giveBackSequence(bytes, restoreRow, restoreColumn, restoreTextEndRow, restoreStyle);
     const int flags = ::fcntl(ttyFd, F_GETFL);
     ::fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);
     size_t done = 0;
@@ -115,7 +115,8 @@ void onStop(int) {
   const int savedErrno = errno;
   if (!givenBack) giveBackWithoutBlocking();
   // Stop for real: the default action, with the signal let through.
-  struct sigaction stop {}, previous {};
+  struct sigaction stop {
+  }, previous{};
   sigemptyset(&stop.sa_mask);
   stop.sa_handler = SIG_DFL;
   ::sigaction(SIGTSTP, &stop, &previous);
@@ -193,9 +194,7 @@ void installSignals() {
 // the terminal's own descriptor names no device to compare with; a
 // descriptor is the controlling terminal when it has a foreground process
 // group for this process (tcgetpgrp fails on any other terminal).
-bool refersToControllingTerminal(int descriptor) {
-  return ::isatty(descriptor) == 1 && ::tcgetpgrp(descriptor) != -1;
-}
+bool refersToControllingTerminal(int descriptor) { return ::isatty(descriptor) == 1 && ::tcgetpgrp(descriptor) != -1; }
 
 termios rawSettings(bool entry) {
   termios raw = savedSettings;

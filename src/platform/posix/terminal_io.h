@@ -73,9 +73,9 @@ int64_t coarseMilliseconds();
 // start (ICRNL, INLCR, IGNCR), and the byte that was typed for a byte it
 // delivered: Enter typed before raw mode was taken reads as CR, not LF.
 struct InputTranslation {
-  bool crToNl = false;   // ICRNL
-  bool nlToCr = false;   // INLCR
-  bool ignoreCr = false; // IGNCR: a typed CR was dropped, an LF is a typed LF
+  bool crToNl = false;    // ICRNL
+  bool nlToCr = false;    // INLCR
+  bool ignoreCr = false;  // IGNCR: a typed CR was dropped, an LF is a typed LF
 };
 constexpr uint8_t asTyped(uint8_t byte, InputTranslation translation) {
   if (translation.ignoreCr) return byte;

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "terminal/key_decoder.h"
 #include "interface/platform.h"
+#include "terminal/key_decoder.h"
 
 namespace rangsum {
 
