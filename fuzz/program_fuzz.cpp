@@ -84,29 +84,20 @@ class BoundedPlatform final : public ForwardingPlatform {
     inner.blankRect(top, left, bottom, right, attribute);
   }
   Keystroke readKey() override {
-    flushStdout();
     try {
       return inner.readKey();
     } catch (const ProgramExit& exit) {
       exitProcess(exit.code);
     }
   }
-  void pause(unsigned milliseconds) override {
-    flushStdout();
-    inner.pause(milliseconds);
-  }
-  int readStdinByte() override {
-    flushStdout();
-    return inner.readStdinByte();
-  }
+  void pause(unsigned milliseconds) override { inner.pause(milliseconds); }
+  int readStdinByte() override { return inner.readStdinByte(); }
   [[noreturn]] void exitProcess(int code) override {
-    flushStdout();
     exitCode = code;
     throw ProgramExit{code};
   }
 
- protected:
-  void deliverStdout(const uint8_t* bytes, size_t length) override {
+  void writeStdout(const uint8_t* bytes, size_t length) override {
     stdoutBytes.append(reinterpret_cast<const char*>(bytes), length);
     if (stdoutBytes.size() > kOutputLimit) stop();
   }

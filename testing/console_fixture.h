@@ -12,8 +12,12 @@ namespace rangsum::testing {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  // Takes over the display as it is now set up in `platform.display`.
+  // Takes over the display as it is now set up in `platform.display`. A
+  // start after the first one delivers the earlier start's standard output
+  // first (initConsole begins a run with the buffer empty).
   void start(bool stdoutRedirected = false, bool stdinRedirected = false) {
+    if (started_) flushStdout();
+    started_ = true;
     const DisplayState& shown = platform.display;
     if (shown.columns != platform.page.columns() || shown.rows != platform.page.rows())
       platform.page.reset(shown.columns, shown.rows);
@@ -34,6 +38,9 @@ class ConsoleTest : public ::testing::Test {
   }
 
   MemoryPlatform platform;
+
+ private:
+  bool started_ = false;
 };
 
 }  // namespace rangsum::testing

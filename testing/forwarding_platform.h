@@ -41,16 +41,8 @@ class ForwardingPlatform : public Platform {
   bool isTerminal(int handle) override { return inner.isTerminal(handle); }
   const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
   void noteStdinEndedInEntry() override { inner.noteStdinEndedInEntry(); }
-  [[noreturn]] void exitProcess(int code) override {
-    flushStdout();
-    inner.exitProcess(code);
-  }
-
- protected:
-  void deliverStdout(const uint8_t* bytes, size_t length) override {
-    inner.writeStdout(bytes, length);
-    inner.flushStdout();
-  }
+  [[noreturn]] void exitProcess(int code) override { inner.exitProcess(code); }
+  void writeStdout(const uint8_t* bytes, size_t length) override { inner.writeStdout(bytes, length); }
 };
 
 }  // namespace rangsum

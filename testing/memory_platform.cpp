@@ -38,7 +38,6 @@ bool MemoryPlatform::restoreDisplayMode(const DisplayState& saved) {
 }
 
 Keystroke MemoryPlatform::readKey() {
-  flushStdout();
   // Skip exhausted bursts: the program waited, the user typed the next one.
   while (burst_ < bursts_.size() && inBurst_ >= bursts_[burst_].size()) {
     ++burst_;
@@ -59,13 +58,9 @@ void MemoryPlatform::flushKeyboard() {
   if (burst_ < bursts_.size()) inBurst_ = bursts_[burst_].size();
 }
 
-void MemoryPlatform::pause(unsigned milliseconds) {
-  flushStdout();
-  pauses.push_back(milliseconds);
-}
+void MemoryPlatform::pause(unsigned milliseconds) { pauses.push_back(milliseconds); }
 
 int MemoryPlatform::readStdinByte() {
-  flushStdout();
   if (stdinNext_ >= stdinBytes.size()) return -1;
   return static_cast<unsigned char>(stdinBytes[stdinNext_++]);
 }
@@ -76,12 +71,11 @@ const char* MemoryPlatform::environmentValue(const char* name) {
 }
 
 void MemoryPlatform::exitProcess(int code) {
-  flushStdout();
   exitCode = code;
   throw ProgramExit{code};
 }
 
-void MemoryPlatform::deliverStdout(const uint8_t* bytes, size_t length) {
+void MemoryPlatform::writeStdout(const uint8_t* bytes, size_t length) {
   stdoutBytes.append(reinterpret_cast<const char*>(bytes), length);
   if (stdoutBytes.size() > stdoutLimit) {
     exitCode = -1;

@@ -99,9 +99,7 @@ class MemoryPlatform final : public Platform {
   const char* environmentValue(const char* name) override;
   void noteStdinEndedInEntry() override { ++stdinEndedNotes; }
   [[noreturn]] void exitProcess(int code) override;
-
- protected:
-  void deliverStdout(const uint8_t* bytes, size_t length) override;
+  void writeStdout(const uint8_t* bytes, size_t length) override;
 
  private:
   std::vector<std::vector<Keystroke>> bursts_;

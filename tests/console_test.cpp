@@ -181,7 +181,7 @@ TEST_F(Screen, ClearScreenBlanksThePrintAreaAndHomesAlsoWhenOutputIsRedirected) 
   EXPECT_EQ(platform.trimmedRow(3), "");
   expectPosition(1, 1);
   EXPECT_EQ(console.streamColumn, 2) << "the stream keeps its column";
-  platform.flushStdout();
+  flushStdout();
   EXPECT_EQ(platform.stdoutBytes, "a");
 }
 
@@ -220,7 +220,7 @@ using Stream = ConsoleTest;
 TEST_F(Stream, LineBreaksBecomeCarriageReturnLineFeed) {
   start(/*stdoutRedirected=*/true);
   write("ab\ncd\ref");
-  platform.flushStdout();
+  flushStdout();
   EXPECT_EQ(platform.stdoutBytes, "ab\r\ncd\r\nef");
   EXPECT_EQ(console.streamColumn, 3);
 }
@@ -235,7 +235,7 @@ TEST_F(Stream, TabIsOneByteAndColumnsFollowTheStops) {
     write("\t");
     EXPECT_EQ(console.streamColumn, c.endColumn) << "from " << c.startColumn;
   }
-  platform.flushStdout();
+  flushStdout();
   EXPECT_EQ(platform.stdoutBytes, "\t\t\t\t");
 }
 
@@ -254,7 +254,7 @@ TEST_F(Stream, WriteCharToScreenBypassesTheStream) {
   start(/*stdoutRedirected=*/true);
   clearScreen();
   writeCharToScreen('Q');
-  platform.flushStdout();
+  flushStdout();
   EXPECT_EQ(platform.stdoutBytes, "");
   EXPECT_EQ(platform.page.cell(1, 1).character, 'Q');
 }

@@ -229,7 +229,7 @@ std::string fittedStream(const std::vector<std::string>& items, int width) {
 class RedirectedNumbers : public ConsoleTest {
  protected:
   std::string stream() {
-    platform.flushStdout();
+    flushStdout();
     return platform.stdoutBytes;
   }
 };
@@ -309,7 +309,7 @@ Shown printValues(const Start& start, uint64_t first, uint64_t last, bool asRun)
       printItem(&number, ValueType::Double, PrintSeparator::Semicolon);
     }
   }
-  platform->flushStdout();
+  flushStdout();
   Shown shown{platform->stdoutBytes, {}, console.cursorRow, console.cursorColumn, console.streamColumn};
   for (int row = 1; row <= 25; ++row) shown.rows.push_back(platform->row(row));
   return shown;

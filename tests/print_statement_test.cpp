@@ -22,7 +22,7 @@ class PrintTest : public ConsoleTest {
               separator);
   }
   std::string stream() {
-    platform.flushStdout();
+    flushStdout();
     return platform.stdoutBytes;
   }
 };

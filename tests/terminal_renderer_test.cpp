@@ -507,6 +507,33 @@ TEST(TerminalRenderer, CursorShapesAndTheFinalFrame) {
   EXPECT_TRUE(model.scrollRegionReset());
 }
 
+// The rows below the text area (the key labels) are no text of the entry:
+// the shell goes on right below the entry, over the labels, and nothing
+// scrolls. Without a text area set, the last row counts as text.
+TEST(TerminalRenderer, GiveBackLooksForTheTextEndOnlyInTheTextArea) {
+  struct Case {
+    const char* name;
+    int textAreaEnd;   // 0: not set
+    int textRowAfter;  // where the entry's first row is after the give-back
+  };
+  for (const Case& c : {Case{"labels below the text area", 24, 23}, Case{"every row text", 0, 22}}) {
+    TerminalRenderer renderer;
+    renderer.setTerminalSize(80, 25, false);
+    renderer.setMode(80, 25, true);
+    if (c.textAreaEnd != 0) renderer.setTextAreaEnd(static_cast<uint8_t>(c.textAreaEnd));
+    TerminalModel model = makeModel(80, 25);
+    renderer.putRun(23, 1, reinterpret_cast<const uint8_t*>("entry"), 5, 7);
+    renderer.putRun(24, 1, reinterpret_cast<const uint8_t*>("goes on"), 7, 7);
+    renderer.putRun(25, 1, reinterpret_cast<const uint8_t*>("1"), 1, 7);
+    renderer.setCursorShape(7, 7);
+    renderer.placeCursor(23, 3);
+    frame(renderer, model);
+    model.feedGiveBack(renderer.updateBytes(), renderer.renderFinal());
+    EXPECT_EQ(model.cursorRow(), 25) << c.name;
+    EXPECT_EQ(model.cell(c.textRowAfter, 1).codePoint, uint32_t{'e'}) << c.name;
+  }
+}
+
 // Where the last text ends decides where the shell goes on: behind text the
 // cursor moves to the start of the next row (the terminal scrolls on its
 // bottom row), in column 1 it stays. The style put back is the one the

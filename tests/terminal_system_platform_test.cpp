@@ -63,12 +63,9 @@ TEST(SystemPlatform, FailedStandardOutputIsRecordedAndOutputGoesOn) {
     const int wanted = c.errnoWanted;
     const int status = inChild(fd, [wanted](Platform& platform) {
       write(platform, "first");
-      platform.flushStdout();
-      if (platform.stdoutWriteFailed() != (wanted != 0)) return 1;
-      if (platform.stdoutWriteErrno() != wanted) return 2;
+      if (platform.stdoutWriteError() != wanted) return 2;
       write(platform, "second");  // the run goes on; the first failure's errno stays
-      platform.flushStdout();
-      return platform.stdoutWriteErrno() == wanted ? 0 : 3;
+      return platform.stdoutWriteError() == wanted ? 0 : 3;
     });
     EXPECT_EQ(status, 0) << c.name;
     ::close(fd);
@@ -161,8 +158,7 @@ TEST(SystemPlatform, InjectedFaultsLoseNoByte) {
     if (faults::pollsForInput != 2) ::_exit(2);       // it waited for input each time
     if (platform.readStdinByte() != -1) ::_exit(3);   // the real end
     write(platform, "the whole line, in order\r\n");
-    platform.flushStdout();
-    if (platform.stdoutWriteFailed()) ::_exit(4);
+    if (platform.stdoutWriteError() != 0) ::_exit(4);
     if (faults::pollsForOutput == 0) ::_exit(5);
     ::_exit(0);
   }

@@ -8,7 +8,6 @@
 #include "frame/frame.h"
 
 #include <csetjmp>
-#include <cstdlib>
 
 #include "arith/extended.h"
 #include "output/console.h"
@@ -58,7 +57,7 @@ void setModuleName(const char (&name)[9]) {
 
 void uncheckedOutput(uint8_t c) {
   if (console.stdoutRedirected) {
-    platform().writeStdoutByte(c);
+    writeStdoutByte(c);
   } else {
     teletypeWrite(c);
   }
@@ -107,8 +106,7 @@ void terminateProgram(int code) {
   // Error 62 comes only from the end of redirected input inside an entry;
   // the platform says so on standard error once the terminal is given back.
   if (frame.errorCode == message::kErrorBase + error::kInputPastEnd) platform().noteStdinEndedInEntry();
-  platform().exitProcess(code & 0xFF);
-  std::abort();  // a platform's exit never returns
+  exitProcess(code & 0xFF);
 }
 
 void raiseRuntimeError(uint16_t number) {
@@ -163,9 +161,9 @@ void breakExit() {
 void keyWait() {
   writeCrLf();
   uncheckedOutputText(lookupMessage(message::kHitAnyKey));
-  platform().pause(kKeyWaitPauseMs);
+  pause(kKeyWaitPauseMs);
   platform().flushKeyboard();
-  platform().readKey();
+  readKey();
   // Discards the second code of an extended key and anything typed after it.
   platform().flushKeyboard();
   writeCrLf();

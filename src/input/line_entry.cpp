@@ -447,7 +447,7 @@ EditKey takeKeystroke() {
   if (showsCursor) showCursor(lineBuffer.insertMode ? CursorShape::Insert : CursorShape::Normal);
   uint8_t character;
   if (console.stdinRedirected) {
-    int byte = platform().readStdinByte();
+    int byte = readStdinByte();
     if (byte < 0) {
       // Input ended inside an entry: what is still pending is dropped.
       lineBuffer.pendingCount = 0;
@@ -456,7 +456,7 @@ EditKey takeKeystroke() {
     }
     character = static_cast<uint8_t>(byte);
   } else {
-    Keystroke key = platform().readKey();
+    Keystroke key = readKey();
     // The enhanced keyboard gives its added keys the character E0h or F0h
     // with their scan code.
     bool extendedPrefix = key.character == 0xE0 || key.character == 0xF0;

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace rangsum {
 
@@ -63,6 +62,11 @@ class Platform {
   // Switches back to the mode found at start. Returns true when that blanked
   // the display; a terminal that was never really switched keeps its text.
   virtual bool restoreDisplayMode(const DisplayState& saved) = 0;
+  // The output's text lies in rows 1..lastRow of the page; the rows below
+  // hold something else (the key labels). A platform that gives a terminal
+  // back below the text looks for its end no further down. Until this is
+  // called, every row may hold text.
+  virtual void setTextAreaEnd(uint8_t lastRow) { (void)lastRow; }
   // One character with an attribute into one cell; nothing else changes.
   virtual void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) = 0;
   // A run of characters into consecutive cells of one row (never past its end).
@@ -88,7 +92,7 @@ class Platform {
 
   // --- Keyboard -------------------------------------------------------------
   // Waits for the next keystroke and takes it. The display is brought up to
-  // date and standard output flushed before the wait.
+  // date before the wait.
   virtual Keystroke readKey() = 0;
   // Without waiting: is a keystroke ready? It stays ready for readKey.
   virtual bool keyWaiting() = 0;
@@ -102,47 +106,20 @@ class Platform {
   virtual void pause(unsigned milliseconds) = 0;
 
   // --- Standard streams -----------------------------------------------------
-  // Bytes for standard output go through a fixed buffer owned here; the
-  // platform flushes it before every read from standard input or the
-  // keyboard, before a pause and at the end. Failed writes are ignored.
-  void writeStdout(const uint8_t* bytes, size_t length) {
-    if (length <= kStdoutBufferSize - stdoutUsed_) {
-      std::memcpy(stdoutBuffer_ + stdoutUsed_, bytes, length);
-      stdoutUsed_ += length;
-    } else {
-      writeStdoutSlow(bytes, length);
-    }
-  }
-  void writeStdoutByte(uint8_t byte) {
-    if (stdoutUsed_ == kStdoutBufferSize) flushStdout();
-    stdoutBuffer_[stdoutUsed_++] = byte;
-  }
-  // For a short piece built in place: a place in the buffer for at least
-  // room more bytes (flushing it first when it has less), where the caller
-  // writes; keepStdout(length) then takes the first length bytes written
-  // there, length <= room.
-  uint8_t* stdoutSpace(size_t room) {
-    if (kStdoutBufferSize - stdoutUsed_ < room) [[unlikely]]
-      flushStdoutNow();
-    return stdoutBuffer_ + stdoutUsed_;
-  }
-  void keepStdout(size_t length) { stdoutUsed_ += length; }
-  void flushStdout() {
-    if (stdoutUsed_ != 0) {
-      deliverStdout(stdoutBuffer_, stdoutUsed_);
-      stdoutUsed_ = 0;
-    }
-  }
+  // Writes bytes to standard output, all of them. The program gathers its
+  // output in a buffer of its own, hands it over in large pieces and
+  // empties it before every readKey, readStdinByte, pause and exitProcess.
+  // A failed write loses its bytes and the run goes on.
+  virtual void writeStdout(const uint8_t* bytes, size_t length) = 0;
+  // The system's error number of the first failed write to standard output
+  // during the run (its bytes were lost); 0 while none has failed.
+  virtual int stdoutWriteError() const { return 0; }
   // One byte of standard input, 0..255, or -1 when standard input has ended.
   virtual int readStdinByte() = 0;
   // Is handle 0 (standard input) or 1 (standard output) the terminal the
   // program shows its screen on (the console of the text screen)? A handle
   // that is not counts as redirected.
   virtual bool isTerminal(int handle) = 0;
-  // Whether a delivery to standard output has failed during the run (its
-  // bytes were lost), and the system's error number of the first failure.
-  virtual bool stdoutWriteFailed() const { return false; }
-  virtual int stdoutWriteErrno() const { return 0; }
 
   // --- Process and system ---------------------------------------------------
   // The value of an environment entry NAME=value, exactly that name; null
@@ -152,27 +129,8 @@ class Platform {
   // entry. The process's platform names that on standard error at exit,
   // after the terminal is given back; standard output is not touched.
   virtual void noteStdinEndedInEntry() {}
-  // Flushes standard output, gives the terminal back and ends the process.
+  // Gives the terminal back and ends the process.
   [[noreturn]] virtual void exitProcess(int code) = 0;
-
- protected:
-  // Writes flushed bytes to the real standard output.
-  virtual void deliverStdout(const uint8_t* bytes, size_t length) = 0;
-
- private:
-  static constexpr size_t kStdoutBufferSize = 1 << 16;
-  [[gnu::noinline]] void flushStdoutNow() { flushStdout(); }
-  void writeStdoutSlow(const uint8_t* bytes, size_t length) {
-    flushStdout();
-    if (length >= kStdoutBufferSize) {
-      deliverStdout(bytes, length);
-    } else {
-      std::memcpy(stdoutBuffer_, bytes, length);
-      stdoutUsed_ = length;
-    }
-  }
-  uint8_t stdoutBuffer_[kStdoutBufferSize];
-  size_t stdoutUsed_ = 0;
 };
 
 }  // namespace rangsum

@@ -11,12 +11,14 @@
 #include "output/console.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace rangsum {
 
 ConsoleState console;
 Platform* detail::platformInUse = nullptr;
+StdoutBuffer detail::stdoutBuffer;
 
 namespace {
 
@@ -132,21 +134,21 @@ void streamCharacter(uint8_t c) {
   switch (c) {
     case 10:
     case 13:
-      display->writeStdoutByte(13);
-      display->writeStdoutByte(10);
+      writeStdoutByte(13);
+      writeStdoutByte(10);
       console.streamColumn = 1;
       break;
     case 11:
     case 12:
-      display->writeStdoutByte(c);
+      writeStdoutByte(c);
       console.streamColumn = 1;
       break;
     case 9:
-      display->writeStdoutByte(9);
+      writeStdoutByte(9);
       console.streamColumn = static_cast<uint8_t>(((console.streamColumn - 1) / 8 + 1) * 8 + 1);
       break;
     default:
-      display->writeStdoutByte(c);
+      writeStdoutByte(c);
       ++console.streamColumn;
       break;
   }
@@ -160,6 +162,7 @@ bool streamControl(uint8_t c) { return c >= 9 && c <= 13; }
 
 void initConsole(Platform& platform) {
   display = &platform;
+  detail::stdoutBuffer.discard();
   // A handle that is not the console is redirected.
   const bool stdoutRedirected = !platform.isTerminal(1);
   const bool stdinRedirected = !platform.isTerminal(0);
@@ -185,12 +188,34 @@ void initConsole(Platform& platform) {
   console.printAreaTop = 1;
   console.printAreaBottom = static_cast<uint8_t>(console.screenRows - 1);
   console.keyLineRow = console.screenRows;
+  platform.setTextAreaEnd(console.printAreaBottom);
   console.saved = found;
   if (found.cursorStart > found.cursorEnd) {
     const Shape normal = kNormalShape[found.monochrome ? 1 : 0];
     console.saved.cursorStart = normal.start;
     console.saved.cursorEnd = normal.end;
   }
+}
+
+Keystroke readKey() {
+  flushStdout();
+  return display->readKey();
+}
+
+int readStdinByte() {
+  flushStdout();
+  return display->readStdinByte();
+}
+
+void pause(unsigned milliseconds) {
+  flushStdout();
+  display->pause(milliseconds);
+}
+
+void exitProcess(int code) {
+  flushStdout();
+  display->exitProcess(code);
+  std::abort();  // a platform's exit never returns
 }
 
 void writeChar(uint8_t c) {
@@ -211,7 +236,7 @@ void writeText(const uint8_t* text, uint16_t length) {
       uint16_t run = 0;
       while (i + run < length && !streamControl(text[i + run])) ++run;
       if (run > 0) {
-        display->writeStdout(text + i, run);
+        writeStdout(text + i, run);
         console.streamColumn = static_cast<uint8_t>(console.streamColumn + run);
         i = static_cast<uint16_t>(i + run);
       } else {
@@ -246,7 +271,7 @@ void writeText(const uint8_t* text, uint16_t length) {
 
 void writePlainText(const uint8_t* text, uint16_t length) {
   if (console.stdoutRedirected) {
-    display->writeStdout(text, length);
+    writeStdout(text, length);
     console.streamColumn = static_cast<uint8_t>(console.streamColumn + length);
   } else {
     writeText(text, length);
@@ -258,7 +283,7 @@ void sendStreamItemOnNewLine(char* area, uint16_t length) {
   std::memmove(area + 2, area, length);
   area[0] = 13;
   area[1] = 10;
-  display->keepStdout(length + 2u);
+  detail::stdoutBuffer.keep(length + 2u);
   console.streamColumn = static_cast<uint8_t>(1 + length);
 }
 
@@ -353,7 +378,7 @@ void setScreenPosition(uint8_t row, uint8_t column) {
 
 void consoleBell() {
   if (console.stdoutRedirected) {
-    display->writeStdoutByte(7);
+    writeStdoutByte(7);
   } else {
     display->bell();
   }

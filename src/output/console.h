@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "interface/platform.h"
+#include "output/stdout_buffer.h"
 
 namespace rangsum {
 
@@ -49,6 +50,16 @@ void initConsole(Platform& platform);
 // and the frame and the line editor reach the keyboard, the streams and the
 // process through it.
 inline Platform& platform();
+// Standard output's bytes, through its buffer (stdout_buffer.h).
+inline void writeStdout(const uint8_t* bytes, size_t length);
+inline void writeStdoutByte(uint8_t byte);
+inline void flushStdout();
+// The platform's waits and its end of the run, each after flushStdout, so
+// that all output written so far is out before the program waits or ends.
+Keystroke readKey();
+int readStdinByte();
+void pause(unsigned milliseconds);
+[[noreturn]] void exitProcess(int code);
 void writeChar(uint8_t c);
 void writeCharToScreen(uint8_t c);
 void writeText(const uint8_t* text, uint16_t length);
@@ -105,15 +116,26 @@ void teletypeWrite(uint8_t c);
 namespace detail {
 // The platform that initConsole was given; the only copy of it.
 extern Platform* platformInUse;
+extern StdoutBuffer stdoutBuffer;
 }  // namespace detail
 
 inline Platform& platform() { return *detail::platformInUse; }
 
-inline char* streamItemArea() { return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamItemRoom)); }
+inline void writeStdout(const uint8_t* bytes, size_t length) {
+  detail::stdoutBuffer.write(*detail::platformInUse, bytes, length);
+}
+inline void writeStdoutByte(uint8_t byte) { detail::stdoutBuffer.writeByte(*detail::platformInUse, byte); }
+inline void flushStdout() { detail::stdoutBuffer.flush(*detail::platformInUse); }
 
-inline char* streamBlockArea() { return reinterpret_cast<char*>(detail::platformInUse->stdoutSpace(kStreamBlockRoom)); }
+inline char* streamItemArea() {
+  return reinterpret_cast<char*>(detail::stdoutBuffer.space(*detail::platformInUse, kStreamItemRoom));
+}
 
-inline void keepStreamBlock(size_t length) { detail::platformInUse->keepStdout(length); }
+inline char* streamBlockArea() {
+  return reinterpret_cast<char*>(detail::stdoutBuffer.space(*detail::platformInUse, kStreamBlockRoom));
+}
+
+inline void keepStreamBlock(size_t length) { detail::stdoutBuffer.keep(length); }
 
 // area: what streamItemArea gave, with nothing written to standard output
 // since.
@@ -122,7 +144,7 @@ inline void sendStreamItem(char* area, uint16_t length, bool breakFirst) {
     sendStreamItemOnNewLine(area, length);
     return;
   }
-  detail::platformInUse->keepStdout(length);
+  detail::stdoutBuffer.keep(length);
   console.streamColumn = static_cast<uint8_t>(console.streamColumn + length);
 }
 

@@ -268,9 +268,8 @@ void TerminalRenderer::emitCursor() {
   emitCursorTo(row, column);
   finalRow_ = row;
   finalColumn_ = column;
-  // The rows below the cursor's that hold text, down to the print area's
-  // end (the page's last row is the key-label row).
-  const int lastTextRow = std::min(rows, page_.rows() - 1 - viewTop_);
+  // The rows below the cursor's that hold text, down to the text area's end.
+  const int lastTextRow = std::min(rows, std::min<int>(textAreaEnd_, page_.rows()) - viewTop_);
   textEndRow_ = row;
   while (textEndRow_ < lastTextRow && !pageRowBlank(textEndRow_ + 1 + viewTop_)) ++textEndRow_;
   if (page_.cursorVisible) {
@@ -292,8 +291,8 @@ size_t TerminalRenderer::renderUpdate() {
   used_ = 0;
   cellsSinceUpdate_ = 0;
   // A terminal with fewer rows shows the page from its top down to the
-  // cursor's row at least: rows 1..24 of 25 while the cursor is in the print
-  // area, the key-label row hidden.
+  // cursor's row at least: on a terminal of 24 rows, rows 1..24 of 25 while
+  // the cursor is above the last row.
   const int rows = visibleRows();
   const int top = std::clamp(page_.cursorRow - rows, 0, page_.rows() - rows);
   if (top != viewTop_) {

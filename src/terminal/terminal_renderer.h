@@ -40,6 +40,9 @@ class TerminalRenderer {
   // switch) the terminal is cleared and its cursor homed at the next update;
   // without, the terminal's text stays until cells are written over it.
   void setMode(uint8_t columns, uint8_t rows, bool clearTerminal = true);
+  // The output's text ends at that page row (the rows below hold key
+  // labels): terminalTextEndRow looks no further. Default: the last row.
+  void setTextAreaEnd(uint8_t lastRow) { textAreaEnd_ = lastRow; }
   // The console bell, sent with the next update.
   void ringBell() { bellPending_ = true; }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
@@ -135,6 +138,7 @@ class TerminalRenderer {
   int styleToRestore_ = 0;
   int finalRow_ = 1, finalColumn_ = 1;
   int textEndRow_ = 1;
+  int textAreaEnd_ = 255;  // page rows; beyond the last: every row
 
   uint8_t out_[kUpdateCapacity];
   size_t used_ = 0;

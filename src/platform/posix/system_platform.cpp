@@ -82,6 +82,7 @@ class SystemPlatform final : public Platform {
     return found;
   }
   void setTextMode(uint8_t columns, uint8_t rows) override { renderer_.setMode(columns, rows, true); }
+  void setTextAreaEnd(uint8_t lastRow) override { renderer_.setTextAreaEnd(lastRow); }
   // The terminal was never really switched: its text stays where it is, so
   // that the output remains visible after the program.
   bool restoreDisplayMode(const DisplayState&) override { return false; }
@@ -115,7 +116,6 @@ class SystemPlatform final : public Platform {
 
   // --- Keyboard -------------------------------------------------------------
   Keystroke readKey() override {
-    flushStdout();
     if (!terminal_ || keyboard_.gone()) return noKeyboard();
     if (keyboard_.keyReady()) {
       paceUpdates();
@@ -135,20 +135,18 @@ class SystemPlatform final : public Platform {
     terminal::setLineEntry(false);
   }
   void pause(unsigned milliseconds) override {
-    flushStdout();
     present();
     sys::sleepMilliseconds(milliseconds);
   }
 
   // --- Standard streams -----------------------------------------------------
   int readStdinByte() override {
-    // A byte of a block already read is there without a wait: the output
-    // and the screen need not be brought up to date for it.
+    // A byte of a block already read is there without a wait: the screen
+    // need not be brought up to date for it.
     if (stdin_.regular()) {
       const int byte = stdin_.buffered();
       if (byte >= 0) return byte;
     }
-    flushStdout();
     present();
     if (stdin_.regular()) return stdin_.next();
     uint8_t byte;
@@ -164,15 +162,17 @@ class SystemPlatform final : public Platform {
     }
   }
   bool isTerminal(int handle) override { return terminal_ && terminal::isTerminal(handle); }
-  bool stdoutWriteFailed() const override { return delivery_.firstError() != 0; }
-  int stdoutWriteErrno() const override { return delivery_.firstError(); }
+  void writeStdout(const uint8_t* bytes, size_t length) override {
+    terminal::drainNearlyFullQueue();
+    delivery_.deliver(bytes, length);
+  }
+  int stdoutWriteError() const override { return delivery_.firstError(); }
 
   // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
   [[noreturn]] void exitProcess(int code) override {
     stdin_.giveBack();
-    flushStdout();
     if (terminal_ && !keyboard_.gone()) {
       checkResize();
       takeCursorStyle();
@@ -181,12 +181,6 @@ class SystemPlatform final : public Platform {
     }
     reportStdinEnded();
     std::_Exit(reportLostOutput(code));
-  }
-
- protected:
-  void deliverStdout(const uint8_t* bytes, size_t length) override {
-    terminal::drainNearlyFullQueue();
-    delivery_.deliver(bytes, length);
   }
 
  private:
