@@ -1,6 +1,6 @@
 // The program as a shell sees it: `--help` and `--version` answer on
 // standard output without a run and without touching the terminal; every
-// other argument is ignored; and the one line on standard error when
+// other argument is refused on standard error (exit status 2); and the one line on standard error when
 // standard input ended during an entry, with standard output and the exit
 // code as they always were.
 #include <fcntl.h>
@@ -82,21 +82,46 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutARun) {
   }
 }
 
-// Everything else on the command line is ignored, as it always was: near
-// misses of the two options included. The run is byte for byte the usual one.
-TEST(CommandLine, OtherArgumentsAreIgnored) {
+// Any other argument is refused before the run, in the GNU tools' form: near
+// misses of the options, operands (a natural guess is `rangsum 1 3`), an
+// empty argument. Nothing reaches standard output; exit status 2.
+TEST(CommandLine, OtherArgumentsAreRefused) {
+  const std::string kTry = "Try 'rangsum --help' for more information.\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
   // clang-format off
-  const std::vector<std::string> cases[] = {
-      {"-h"}, {"-v"}, {"-V"}, {"--hel"}, {"--HELP"}, {"--version=1"}, {"help"}, {""},
-      {"x", "--help"}, {"--", "--version"}, {"1", "3"},
+  const Case cases[] = {
+      {{"--hlep"}, "rangsum: unrecognized option '--hlep'\n"},
+      {{"-v"}, "rangsum: unrecognized option '-v'\n"},
+      {{"-V"}, "rangsum: unrecognized option '-V'\n"},
+      {{"--hel"}, "rangsum: unrecognized option '--hel'\n"},
+      {{"--HELP"}, "rangsum: unrecognized option '--HELP'\n"},
+      {{"--version=1"}, "rangsum: unrecognized option '--version=1'\n"},
+      {{"--", "--version"}, "rangsum: unrecognized option '--'\n"},
+      {{"-"}, "rangsum: unrecognized option '-'\n"},
+      {{"help"}, "rangsum: extra operand 'help'\n"},
+      {{""}, "rangsum: extra operand ''\n"},
+      {{"1", "3"}, "rangsum: extra operand '1'\n"},
+      {{"x", "--help"}, "rangsum: extra operand 'x'\n"},  // refused before the answer
   };
   // clang-format on
-  for (const auto& arguments : cases) {
-    const ProcessResult result = runWith(arguments, "1\r3\r");
-    EXPECT_EQ(result.output, kOneToThree) << joined(arguments);
-    EXPECT_EQ(result.exitCode, 0) << joined(arguments);
-    EXPECT_EQ(result.errors, "") << joined(arguments);
+  for (const Case& c : cases) {
+    const ProcessResult result = runWith(c.arguments, "1\r3\r");
+    EXPECT_EQ(result.output, "") << joined(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << joined(c.arguments);
+    EXPECT_EQ(result.errors, c.line + kTry) << joined(c.arguments);
   }
+  // -h is --help.
+  EXPECT_EQ(runWith({"-h"}, "").output, runWith({"--help"}, "").output);
+  EXPECT_EQ(runWith({"-h"}, "").exitCode, 0);
+  // A very long argument is cut short; the line keeps its end.
+  const ProcessResult longOne = runWith({"--" + std::string(5000, 'x')}, "");
+  EXPECT_EQ(longOne.exitCode, 2);
+  EXPECT_LT(longOne.errors.size(), 1100u);
+  EXPECT_EQ(longOne.errors.rfind("rangsum: unrecognized option '--xxx", 0), 0u);
+  EXPECT_EQ(longOne.errors.substr(longOne.errors.size() - kTry.size() - 2), "'\n" + kTry);
 }
 
 // An answer that cannot be written is not a success, and says why.
@@ -264,6 +289,16 @@ TEST(CommandLine, AnswersLeaveTheTerminalAlone) {
     EXPECT_EQ(tty.received(), asTheTerminalShows(text)) << option;
     EXPECT_TRUE(tty.settingsAsAtStart()) << option;
   }
+}
+
+// At a terminal, a refused argument is the two lines on standard error and
+// nothing else: no clear, no question, no raw mode.
+TEST(CommandLine, RefusalLeavesTheTerminalAlone) {
+  PseudoTerminal tty;
+  EXPECT_EQ(tty.run({"1", "3"}), 2);
+  EXPECT_EQ(tty.received(),
+            asTheTerminalShows("rangsum: extra operand '1'\nTry 'rangsum --help' for more information.\n"));
+  EXPECT_TRUE(tty.settingsAsAtStart());
 }
 
 // With the screen on a terminal, the line comes after the terminal has been

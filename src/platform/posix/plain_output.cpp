@@ -17,6 +17,10 @@ int writePlainOutput(const char* text, size_t length) {
   return 1;
 }
 
+void writePlainError(const char* text, size_t length) {
+  sys::writeFully(2, reinterpret_cast<const uint8_t*>(text), length);
+}
+
 void reportStdoutWriteError(int error) {
   if (error == 0 || error == EPIPE) return;
   static constexpr char kPrefix[] = "rangsum: write error on standard output: ";

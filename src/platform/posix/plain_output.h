@@ -12,6 +12,10 @@ namespace rangsum {
 // on standard error as during a run, except for a closed pipe.
 int writePlainOutput(const char* text, size_t length);
 
+// Writes all of text to standard error, for a refused command line; a
+// failed write is not reported (there is nowhere left to report it).
+void writePlainError(const char* text, size_t length);
+
 // Names a failed write to standard output on standard error
 // ("rangsum: write error on standard output: " and the reason), except a
 // closed pipe (EPIPE), which is how `rangsum | head` ends and needs no word.

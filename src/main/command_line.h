@@ -1,0 +1,37 @@
+// The command line, read the same way on every operating system: `--help`
+// (or `-h`) and `--version` answer and end the process; any other argument is
+// refused in the form the GNU tools use, before anything touches the
+// terminal; no argument starts the dialogue. Each operating system's main
+// writes the answer with its own plain output.
+#pragma once
+
+#include <cstddef>
+
+namespace rangsum {
+
+enum class CommandAction { Run, Help, Version, Refuse };
+
+struct CommandLine {
+  CommandAction action = CommandAction::Run;
+  // For Refuse: the argument refused, and whether it reads as an option.
+  const char* refused = nullptr;
+  bool refusedOption = false;
+};
+
+// The exit status of a refused command line.
+inline constexpr int kUsageExitStatus = 2;
+
+// Reads the arguments in order: the first --help, -h or --version answers,
+// unless an argument before it is refused.
+CommandLine readCommandLine(int argc, const char* const* argv);
+
+// The texts of the answers (standard output) and of a refusal (standard
+// error). The refusal is written into text (a NUL-terminated copy of at most
+// capacity - 1 bytes, a very long argument cut short) and its length returned.
+extern const char kHelpText[];
+extern const size_t kHelpTextLength;
+extern const char kVersionText[];
+extern const size_t kVersionTextLength;
+size_t refusalText(const CommandLine& line, char* text, size_t capacity);
+
+}  // namespace rangsum
