@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build tree with CPack, unpacks it into a
 # scratch root with dpkg -x and runs the program installed there. Checks the
-# package's file name, control fields and files, that its dependencies name
-# the package of every shared library the program needs, and that the
-# installed program runs a whole dialogue and answers --version.
+# package's file name, control fields and files (the manual page made for
+# /usr, the copyright file, the changelog, a program without .comment), that
+# its dependencies name the package of every shared library the program
+# needs, that lintian (where it is installed) reports no error and no
+# warning, and that the installed program runs a whole dialogue and answers
+# --version.
 # Usage: package_test.sh CPACK SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
 cpack=$1 source=$2 build=$3 version=$4
@@ -36,19 +39,63 @@ description=$(field Description)
 [ "$(sed -n 1p <<<"$description")" != "" ] || fail "Description has no summary line"
 [ "$(wc -l <<<"$description")" -ge 2 ] || fail "Description has no long text"
 
-# Files: the program, the compressed manual page and the README, nothing else.
+# Files: the program, the compressed manual page, the README, the copyright
+# file and the changelog; for a static position-independent program (an ELF
+# shared object without an interpreter) also its lintian override.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-expected=$(printf '%s\n' ./usr/bin/rangsum ./usr/share/doc/rangsum/README.md ./usr/share/man/man1/rangsum.1.gz)
-[ "$files" = "$expected" ] || fail "files in the package:"$'\n'"$files"
-
 dpkg -x "$deb" "$scratch/root"
 root=$scratch/root
 program=$root/usr/bin/rangsum
 [ -x "$program" ] || fail "usr/bin/rangsum is not executable"
-gzip -t "$root/usr/share/man/man1/rangsum.1.gz" || fail "the manual page is not gzip'd"
-zcat "$root/usr/share/man/man1/rangsum.1.gz" | cmp -s - "$source/rangsum.1" || fail "the manual page differs from rangsum.1"
-grep -q "^\.TH RANGSUM 1 .*\"rangsum $version\"" "$source/rangsum.1" || fail "rangsum.1 does not name version $version"
+expected=(./usr/bin/rangsum ./usr/share/doc/rangsum/README.md ./usr/share/doc/rangsum/changelog.gz
+  ./usr/share/doc/rangsum/copyright ./usr/share/man/man1/rangsum.1.gz)
+if readelf -h "$program" | grep -q 'Type: *DYN' && ! readelf -l "$program" | grep -q INTERP; then
+  expected+=(./usr/share/lintian/overrides/rangsum)
+fi
+[ "$files" = "$(printf '%s\n' "${expected[@]}" | sort)" ] || fail "files in the package:"$'\n'"$files"
+
+# The manual page: the build tree's page, but naming the package's
+# documentation directory.
+page=$root/usr/share/man/man1/rangsum.1.gz
+gzip -t "$page" || fail "the manual page is not gzip'd"
+grep -q "^\.TH RANGSUM 1 .*\"rangsum $version\"" "$build/rangsum.1" || fail "rangsum.1 does not name version $version"
+zcat "$page" | grep -qx '\.I /usr/share/doc/rangsum/README.md' || fail "the manual page does not name /usr/share/doc/rangsum/README.md"
+diff <(zcat "$page" | grep -v '^\.I .*/README\.md$') <(grep -v '^\.I .*/README\.md$' "$build/rangsum.1") >&2 ||
+  fail "the manual page differs from the build tree's rangsum.1"
+! zcat "$page" | grep -n '@[A-Z_]*@' >&2 || fail "the manual page has an unreplaced placeholder"
 cmp -s "$root/usr/share/doc/rangsum/README.md" "$source/README.md" || fail "the README differs"
+
+# The copyright file in Debian's machine-readable format, with the licence.
+copyright=$root/usr/share/doc/rangsum/copyright
+[ "$(sed -n 1p "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright: no Format line"
+grep -qx 'License: MIT' "$copyright" || fail "copyright: no 'License: MIT'"
+holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+grep -qx "Copyright: $holder" "$copyright" || fail "copyright: no 'Copyright: $holder' (as in LICENSE)"
+grep -qx ' Permission is hereby granted, free of charge, to any person obtaining a copy' "$copyright" ||
+  fail "copyright: the licence text is missing"
+
+# The changelog: Debian's format, compressed by gzip -9n (no file name, no
+# time stamp in the header: the same sources give the same bytes).
+changelog=$root/usr/share/doc/rangsum/changelog.gz
+gzip -t "$changelog" || fail "the changelog is not gzip'd"
+[[ "$(zcat "$changelog" | sed -n 1p)" == "rangsum ($version) "* ]] || fail "changelog: the first entry is not version $version"
+[ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' ')" = 0000000000 ] || fail "changelog.gz has a file name or a time stamp"
+
+# Sections that Debian's packages strip.
+! readelf -S "$program" | grep -qE '\] \.comment |\] \.note ' || fail "the program keeps a .comment or .note section"
+
+# lintian: no error and no warning (overrides are reported as such).
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || {
+    cat "$scratch/lintian.log" >&2
+    fail "lintian reports errors or warnings"
+  }
+  ! grep -E '^[EW]: ' "$scratch/lintian.log" >&2 || fail "lintian reports errors or warnings"
+  lintian_said="lintian clean"
+else
+  lintian_said="lintian not installed (Debian package lintian), not checked"
+fi
 
 # Depends names, for each shared library the program needs, a package that
 # holds it. A fully static program needs none.
@@ -69,4 +116,4 @@ printf '1\r3\r' | setsid -w "$program" >"$scratch/run.out" || fail "the installe
 printf 'BIRINCI SAYIYI GIRIN     : 1\r\nIKINCI SAYIYI GIRIN      : 3\r\n 1  2  3  \r\nTOPLAM   : 6 \r\n' >"$scratch/run.expected"
 cmp "$scratch/run.expected" "$scratch/run.out" || fail "the installed program's output differs: $(od -c "$scratch/run.out" | head -5)"
 [ "$(setsid -w "$program" --version </dev/null | sed -n 1p)" = "rangsum $version" ] || fail "--version of the installed program"
-echo "package: $(basename "$deb") installs and runs (Depends: ${depends:-none})"
+echo "package: $(basename "$deb") installs and runs (Depends: ${depends:-none}; $lintian_said)"
