@@ -152,13 +152,11 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
 TEST(KeyDecoder, BrokenAndUnknownSequences) {
   runTable({
       {"unknown final", "\x1b[1;5Y", {{0, U}}},
-      {"private marker (mouse report)", "\x1b[<0;3;4M", {{0, U}}},
       {"sub-parameters", "\x1b[1:2A", {{0, U}}},
       {"unknown SS3", "\x1bOz", {{0, U}}},
       {"control byte breaks a sequence and counts itself", "\x1b[1\rx", {{0, U}, {0x0D, 0}, {'x', 0}}},
       {"ESC breaks a sequence and starts the next", "\x1b[2\x1b[A", {{0, U}, {0, 0x48}}},
-      {"overlong sequence is one unknown key", "\x1b[" + std::string(100, '1') + "~a", {{0, U}, {'a', 0}}},
-      {"paste brackets are unknown keys", "\x1b[200~x\x1b[201~", {{0, U}, {'x', 0}, {0, U}}},
+      {"overlong sequence is no key", "\x1b[" + std::string(100, '1') + "~a", {{'a', 0}}},
   });
 }
 
@@ -196,7 +194,7 @@ TEST(KeyDecoder, CursorReportNeverBecomesInput) {
       {"split byte by byte", {"\x1b", "[", "1", "2", ";", "4", "0", "R"}, 12, 40, {}},
       {"slow: the timeout does not break it", {"\x1b[", "|", "3;", "|", "7R"}, 3, 7, {}},
       {"typed keys around it stay keys", {"a\x1b[A", "\x1b[5;1R", "b"}, 5, 1, {{'a', 0}, {0, 0x48}, {'b', 0}}},
-      {"a lone Esc while it is awaited", {"\x1b", "|"}, 0, 0, {{0x1B, 0}}},
+      {"a lone Esc while it is awaited: after the longer wait", {"\x1b", "|", "|"}, 0, 0, {{0x1B, 0}}},
   };
   // clang-format on
   for (const ReportCase& c : cases) {
@@ -238,7 +236,7 @@ TEST(KeyDecoder, CursorStyleReportNeverBecomesInput) {
       {"no style to report", {"\x1bP0$r\x1b\\"}, true, -1, {}},
       {"malformed", {"\x1bP1$rxyz q\x1b\\"}, true, -1, {}},
       {"far too long", {"\x1bP1$r" + std::string(100, '7') + " q\x1b\\"}, true, -1, {}},
-      {"broken off by a key sequence", {"\x1bP1$r2\x1b[A"}, false, 0, {{0, U}, {0, 0x48}}},
+      {"broken off by a key sequence: an answer without a style", {"\x1bP1$r2\x1b[A"}, true, -1, {{0, 0x48}}},
       {"Alt-P typed, then a key", {"\x1bP", "x", "|"}, false, 0, {{0x1B, 0}, {'P', 0}, {'x', 0}}},
   };
   // clang-format on
@@ -256,8 +254,8 @@ TEST(KeyDecoder, CursorStyleReportNeverBecomesInput) {
     }
     EXPECT_EQ(keys, c.keys) << c.name;
   }
-  // Not awaited, a control string is one unknown key, not the bytes it holds.
-  EXPECT_EQ(decode("\x1bP1$r2 q\x1b\\z"), (std::vector<Key>{{0, U}, {'z', 0}}));
+  // Not awaited, a control string is dropped, not the bytes it holds.
+  EXPECT_EQ(decode("\x1bP1$r2 q\x1b\\z"), (std::vector<Key>{{'z', 0}}));
   // Taken once.
   KeyDecoder decoder;
   decoder.expectCursorStyleReport();
@@ -265,6 +263,117 @@ TEST(KeyDecoder, CursorStyleReportNeverBecomesInput) {
   int style = 0;
   EXPECT_TRUE(decoder.takeCursorStyleReport(style));
   EXPECT_FALSE(decoder.takeCursorStyleReport(style));
+}
+
+// Both start-up questions asked: their answers, in every form a terminal
+// may send them and however they are cut up, are never keys; the key typed
+// after them is. '|' is one timeout: the short one first, then the longer
+// wait a possible answer gets.
+TEST(KeyDecoder, StartUpAnswersInEveryFormAreNeverKeys) {
+  struct AnswerCase {
+    const char* name;
+    std::vector<std::string> reads;
+    int row, column;  // 0: no position taken
+    int style;        // -2: no style answer taken
+    bool utf8 = true;
+  };
+  // clang-format off
+  const AnswerCase cases[] = {
+      {"split after its Esc, past the short timeout", {"\x1b", "|", "[1;1R", "5"}, 1, 1, -2},
+      {"style answer split after its Esc", {"\x1b", "|", "P1$r4 q\x1b\\", "5"}, 0, 0, 4},
+      {"split past the short timeout twice", {"\x1b[1", "|", ";", "|", "1R5"}, 1, 1, -2},
+      {"8-bit CSI", {"\x9b" "7;9R5"}, 7, 9, -2},
+      {"8-bit DCS and ST", {"\x90" "1$r2 q" "\x9c" "5"}, 0, 0, 2},
+      {"8-bit forms in a locale that is not UTF-8", {"\x90" "1$r2 q" "\x9c" "\x9b" "7;9R5"}, 7, 9, 2, false},
+      {"C1 controls written as UTF-8", {"\xc2\x90" "1$r3 q" "\xc2\x9c" "\xc2\x9b" "2;2R5"}, 2, 2, 3},
+      {"DECXCPR form", {"\x1b[?3;4R5"}, 3, 4, -2},
+      {"DECXCPR with its page", {"\x1b[?3;4;1R5"}, 3, 4, -2},
+      {"answered twice", {"\x1b[3;4R", "\x1b[3;4R5"}, 3, 4, -2},
+      {"style answered twice", {"\x1bP1$r2 q\x1b\\\x1bP1$r2 q\x1b\\" "5"}, 0, 0, 2},
+      {"an overlong position report", {"\x1b[" + std::string(30, '0') + "1;1R5"}, 0, 0, -2},
+      {"style answer without its terminator", {"\x1bP1$r2 q", "5"}, 0, 0, 2},
+      {"style answer broken off by Enter", {"\x1bP1$r2", "\r"}, 0, 0, -1},
+      {"unfinished position report, then the key", {"\x1b[1;1", "|", "|", "5"}, 0, 0, -2},
+  };
+  // clang-format on
+  for (const AnswerCase& c : cases) {
+    KeyDecoder decoder(KeyDecoderSettings{0x7F, c.utf8});
+    decoder.expectCursorStyleReport();
+    decoder.expectCursorReport();
+    std::vector<Key> keys;
+    for (const std::string& read : c.reads)
+      for (const Key& k : decode(decoder, read)) keys.push_back(k);
+    int row = 0, column = 0, style = -2;
+    decoder.takeCursorReport(row, column);
+    decoder.takeCursorStyleReport(style);
+    EXPECT_EQ(row, c.row) << c.name;
+    EXPECT_EQ(column, c.column) << c.name;
+    EXPECT_EQ(style, c.style) << c.name;
+    const bool endsInEnter = c.reads.back() == "\r";
+    EXPECT_EQ(keys, (std::vector<Key>{{static_cast<uint8_t>(endsInEnter ? '\r' : '5'), 0}})) << c.name;
+    EXPECT_FALSE(decoder.holding()) << c.name;
+  }
+}
+
+// Reports of modes and questions another program left behind, from the
+// xterm control-sequence list: each is dropped whole, and the key after it
+// is a key. The start-up questions have been asked and answered.
+TEST(KeyDecoder, ReportsOfOtherProgramsAreDropped) {
+  // clang-format off
+  const std::vector<std::pair<const char*, std::string>> reports = {
+      {"X10 mouse", "\x1b[M !!"},
+      {"X10 mouse past column 94", "\x1b[M \xe0!"},
+      {"UTF-8 mouse", "\x1b[M \xc4\x80\xc4\x80"},
+      {"SGR mouse press and release", "\x1b[<0;3;4M\x1b[<0;3;4m"},
+      {"urxvt mouse", "\x1b[32;3;4M"},
+      {"highlight tracking", "\x1b[t!!\x1b[T!!!!!!"},
+      {"locator report", "\x1b[1;2;3;4;0&w"},
+      {"focus in and out", "\x1b[I\x1b[O"},
+      {"OSC colour answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+      {"OSC colour answer ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+      {"OSC answer in 8-bit form", "\x9d" "4;1;rgb:cdcd/0000/0000" "\x9c"},
+      {"title report", "\x1b]lmy title\x1b\\"},
+      {"DA1, DA2, DA3", "\x1b[?64;1;2;6c\x1b[>41;354;0c\x1bP!|00000000\x1b\\"},
+      {"status reports", "\x1b[0n\x1b[?10n\x1b[?997;1n"},
+      {"mode reports", "\x1b[?1;2$y\x1b[4;2$y"},
+      {"window reports", "\x1b[8;24;80t\x1b[4;600;800t\x1b[3;10;20t"},
+      {"terminal parameters", "\x1b[2;1;1;120;120;1;0x"},
+      {"XTVERSION and XTGETTCAP", "\x1bP>|XTerm(379)\x1b\\\x1bP1+r544e=787465726d\x1b\\"},
+      {"kitty graphics answer and keyboard flags", "\x1b_Gi=1;OK\x1b\\\x1b[?1u"},
+      {"another position report", "\x1b[12;40R"},
+      {"a style answer when none is awaited", "\x1bP1$r2 q\x1b\\"},
+      {"paste brackets", "\x1b[200~\x1b[201~"},
+  };
+  // clang-format on
+  for (const auto& [name, bytes] : reports) {
+    KeyDecoder decoder;
+    decoder.expectCursorReport();
+    decode(decoder, "\x1b[1;1R");
+    EXPECT_EQ(decode(decoder, bytes + "a"), (std::vector<Key>{{'a', 0}})) << name;
+    EXPECT_FALSE(decoder.holding()) << name;
+  }
+  // What stays a key: text inside paste brackets, Ctrl-F3, Alt-] and Alt-P.
+  KeyDecoder decoder;
+  decoder.expectCursorReport();
+  decode(decoder, "\x1b[1;1R");
+  EXPECT_EQ(decode(decoder, "\x1b[200~x\x1b[201~"), (std::vector<Key>{{'x', 0}}));
+  EXPECT_EQ(decode(decoder, "\x1b[1;5R"), (std::vector<Key>{{0, 0x60}}));
+  EXPECT_EQ(decode(decoder, "\x1b]x||"), (std::vector<Key>{{0x1B, 0}, {']', 0}, {'x', 0}}));
+  EXPECT_EQ(decode(decoder, "\x1bPy||"), (std::vector<Key>{{0x1B, 0}, {'P', 0}, {'y', 0}}));
+}
+
+// st outside keypad application mode (measured on st 0.9).
+TEST(KeyDecoder, StDefaultEditingKeys) {
+  runTable({
+      {"Ins, Shift-Ins", "\x1b[4h\x1b[4l", {{0, 0x52}, {0, 0x52}}},
+      {"Ctrl-Ins", "\x1b[L", {{0, 0x92}}},
+      {"Del, Shift-Del", "\x1b[P\x1b[2K", {{0, 0x53}, {0, 0x53}}},
+      {"Ctrl-End, Shift-End", "\x1b[J\x1b[K", {{0, 0x75}, {0, 0x4F}}},
+      {"Shift-Home", "\x1b[2J", {{0, 0x47}}},
+      {"Ctrl-Del alone", "\x1b[M|", {{0, 0x93}}},
+      {"Ctrl-Del, then Enter at once", "\x1b[M\r", {{0, 0x93}, {0x0D, 0}}},
+      {"Shift-F1 keeps its form", "\x1b[1;2P", {{0, 0x54}}},
+  });
 }
 
 TEST(KeyDecoder, ClearEmptiesTheBufferButKeepsAnAwaitedReport) {

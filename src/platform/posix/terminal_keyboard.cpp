@@ -15,6 +15,9 @@ namespace {
 
 // A lone Esc is the Esc key when no further byte follows within this time.
 constexpr int kEscTimeoutMs = 40;
+// Bytes that may begin a report (an answer split on its way) wait this much
+// longer for the rest before they are dropped.
+constexpr int kLateAnswerMs = 500;
 
 }  // namespace
 
@@ -38,7 +41,8 @@ bool TerminalKeyboard::waitForKey(void (*presentUpdate)(void*), void* context) {
     if (!pullInput()) return false;
     if (decoder_.keyReady()) return true;
     presentUpdate(context);  // the screen is up to date before the wait
-    const int ready = terminal::waitForInput(decoder_.holding() ? kEscTimeoutMs : -1);
+    const int timeoutMs = !decoder_.holding() ? -1 : decoder_.waitingForLateAnswer() ? kLateAnswerMs : kEscTimeoutMs;
+    const int ready = terminal::waitForInput(timeoutMs);
     if (ready == 0) decoder_.expire();
   }
   return decoder_.keyReady();
