@@ -53,9 +53,24 @@ struct ProcessOptions {
   bool keepStdinOpen = false;  // the input is written and standard input left open
 };
 
+// The program under test: $RANGSUM_BINARY (ctest sets it), else ./rangsum.
+// A test program run by hand without it, away from a built program, would
+// see every run fail with empty output; it says once what is missing.
 inline std::string programPath() {
   const char* path = std::getenv("RANGSUM_BINARY");
-  return path != nullptr ? path : "./rangsum";
+  if (path != nullptr) return path;
+  static const bool hinted = [] {
+    if (access("./rangsum", X_OK) != 0) {
+      static constexpr char kHint[] =
+          "RANGSUM_BINARY is not set and there is no ./rangsum: run this test program with "
+          "RANGSUM_BINARY=<build directory>/rangsum (ctest sets it)\n";
+      const ssize_t ignored = write(2, kHint, sizeof kHint - 1);
+      (void)ignored;
+    }
+    return true;
+  }();
+  (void)hinted;
+  return "./rangsum";
 }
 
 // In the child: becomes the program, or ends with 127 when it cannot. argv,

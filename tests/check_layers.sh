@@ -12,12 +12,16 @@
 # counts as the compiler sees it.
 #
 # Usage: check_layers.sh [compiler [room to skip ...]]
+# RANGSUM_GENERATED_INCLUDE names the build's directory of generated headers
+# (common/version.h); a header there counts as the room its path names.
 # A room that the compiler cannot build (the other operating system's) is
 # skipped. Prints every include that breaks the order and fails if there is
 # one, or if a file does not compile on its own.
 cd "$(dirname "$0")/.." || exit 2
 root=$PWD
 compiler=${1:-c++}
+generated=${RANGSUM_GENERATED_INCLUDE:-}
+[ -n "$generated" ] && generated=$(realpath -m "$generated")
 shift || true
 skipped=" $* "
 
@@ -55,13 +59,14 @@ check_file() {
     echo "in no room of the order: $file"
     return 1
   fi
-  if ! output=$("$compiler" -std=c++20 -fsyntax-only -H -x c++ -DRANGSUM_VERSION=\"layers\" -I "$root/src" "$file" 2>&1); then
+  if ! output=$("$compiler" -std=c++20 -fsyntax-only -H -x c++ -I "$root/src" ${generated:+-I "$generated"} "$file" 2>&1); then
     echo "does not compile on its own: $file"
     grep -v '^\.' <<<"$output" | head -n 5
     return 1
   fi
   while IFS= read -r header; do
     header=$(realpath -m "$header")
+    [[ -n "$generated" && "$header" == "$generated"/* ]] && header=$root/src/${header#"$generated"/}
     if [[ "$header" == "$root"/src/* ]]; then
       included=$(room_of "$header")
       other=$(floor_of "$included")

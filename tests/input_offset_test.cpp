@@ -11,20 +11,26 @@
 #include <string>
 
 #include "testing/process_runner.h"
+#include "testing/scratch_directory.h"
 
 namespace rangsum::testing {
 namespace {
 
 // Standard output of `sh -c script` with the input file as $1 and the
-// program as $2, and the exit code of the script's last command.
+// program as $2, and the exit code of the script's last command. A script
+// still running after kTimeLimitSeconds (a program that waits for input it
+// will never get) is ended with its whole process group by timeout(1),
+// whose exit code 124 (137 after the KILL that follows) then fails the test.
 struct ShellRun {
   std::string output;
   int exitCode;
 };
 
+constexpr int kTimeLimitSeconds = 20;
+
 ShellRun runShell(const std::string& script, const std::string& inputPath) {
-  const std::string command =
-      "sh -c '" + script + "' sh '" + inputPath + "' '" + programPath() + "' 2>/dev/null; echo \"[$?]\"";
+  const std::string command = "timeout -k 2 " + std::to_string(kTimeLimitSeconds) + " sh -c '" + script + "' sh '" +
+                              inputPath + "' '" + programPath() + "' 2>/dev/null; echo \"[$?]\"";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {"", -1};
   std::string output;
@@ -54,10 +60,9 @@ TEST(InputOffset, TheNextReaderGetsExactlyTheBytesNotTaken) {
       {"1e308\r1e308\r", "REST", 255, "an error after the entries"},
       {"1\r2", "", 255, "input that ends inside an entry"},
   };
-  char path[] = "/tmp/rangsum-offset-XXXXXX";
-  const int descriptor = mkstemp(path);
-  ASSERT_GE(descriptor, 0);
-  close(descriptor);
+  // The files go with the scratch directory, also when a run fails.
+  const ScratchDirectory scratch("rangsum-offset");
+  const std::string path = scratch.file("input");
   for (const auto& c : cases) {
     {
       std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -74,8 +79,6 @@ TEST(InputOffset, TheNextReaderGetsExactlyTheBytesNotTaken) {
     const ShellRun fromPipe = runShell("cat \"$1\" | (\"$2\"; cat)", path);
     EXPECT_EQ(fromPipe.output, own.output + c.rest) << c.what << ", from a pipe";
   }
-  std::remove((std::string(path) + ".entries").c_str());
-  std::remove(path);
 }
 
 }  // namespace

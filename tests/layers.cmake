@@ -7,4 +7,5 @@ else()
   set(RANGSUM_OTHER_OS_ROOM platform/windows)
 endif()
 add_test(NAME Layers.IncludesFollowTheOrder
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_layers.sh ${CMAKE_CXX_COMPILER} ${RANGSUM_OTHER_OS_ROOM})
+  COMMAND ${CMAKE_COMMAND} -E env RANGSUM_GENERATED_INCLUDE=${PROJECT_BINARY_DIR}/generated
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/check_layers.sh ${CMAKE_CXX_COMPILER} ${RANGSUM_OTHER_OS_ROOM})

@@ -115,5 +115,8 @@ done
 printf '1\r3\r' | setsid -w "$program" >"$scratch/run.out" || fail "the installed program exited with $?"
 printf 'BIRINCI SAYIYI GIRIN     : 1\r\nIKINCI SAYIYI GIRIN      : 3\r\n 1  2  3  \r\nTOPLAM   : 6 \r\n' >"$scratch/run.expected"
 cmp "$scratch/run.expected" "$scratch/run.out" || fail "the installed program's output differs: $(od -c "$scratch/run.out" | head -5)"
-[ "$(setsid -w "$program" --version </dev/null | sed -n 1p)" = "rangsum $version" ] || fail "--version of the installed program"
+answer=$(setsid -w "$program" --version </dev/null)
+[ "$(sed -n 1p <<<"$answer")" = "rangsum $version" ] || fail "--version of the installed program"
+grep -qx "$(grep -m1 '^Copyright (c) ' "$source/LICENSE"), under the MIT licence." <<<"$answer" ||
+  fail "--version does not show the copyright line of LICENSE: $answer"
 echo "package: $(basename "$deb") installs and runs (Depends: ${depends:-none}; $lintian_said)"

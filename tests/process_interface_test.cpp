@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "testing/process_runner.h"
 #include "testing/prompts.h"
 #include "testing/run_endings.h"
@@ -27,7 +28,8 @@ const std::string kInputEndedLine =
     "rangsum: standard input ended during an entry (an entry ends with a carriage return, 0Dh; line feeds are "
     "ignored)\n";
 const std::string kVersionText = std::string("rangsum ") + RANGSUM_VERSION +
-                                 "\nCounts from one number up to another and prints every value and the total.\n";
+                                 "\nCounts from one number up to another and prints every value and the total.\n" +
+                                 RANGSUM_COPYRIGHT + ", under the MIT licence.\n";
 
 std::string show(const std::string& bytes) { return ::testing::PrintToString(bytes); }
 
@@ -74,7 +76,7 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutARun) {
     // statuses and where the manual is.
     EXPECT_EQ(result.output.rfind("Usage: rangsum [--help | --version]\n", 0), 0u) << result.output;
     for (const char* part : {"carriage return (0Dh) ends an entry", "line feeds are", "Ctrl-C", "Ctrl-\\",
-                             "Exit status: 0", "255", "128+N", "man rangsum"}) {
+                             "Exit status: 0", "255", "128+N", "man rangsum", "man -l rangsum.1"}) {
       EXPECT_NE(result.output.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(result.output.find("BIRINCI"), std::string::npos) << "a run started";

@@ -13,6 +13,12 @@
 // then never ends) and the texts of NaNs and infinities; and let it regroup
 // sums, which folds the error term of the exact-sum test to 0, so that sums
 // that need rounding are taken as exact.
+//
+// These macros stop a build early where the compiler defines them. Clang
+// defines none for -fassociative-math (nor for -fno-honor-infinities), so
+// the build's configure step also compiles and runs a check of the exact-sum
+// and overflow tests with the build's flags (cmake/IeeeArithmeticCheck.cmake)
+// and refuses flags that fold them away, under either compiler.
 #if defined(__FAST_MATH__)
 #error "rangsum needs IEEE arithmetic done as written: build it without -ffast-math"
 #endif
