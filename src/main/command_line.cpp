@@ -7,10 +7,14 @@
 
 namespace rangsum {
 
-const char kVersionText[] = "rangsum " RANGSUM_VERSION
-                            "\n"
-                            "Counts from one number up to another and prints every value and the total.\n"
-                            RANGSUM_COPYRIGHT ", under the MIT licence.\n";
+// One text line per source line (the formatter would join a line's end to
+// the macro that starts the next).
+// clang-format off
+const char kVersionText[] =
+    "rangsum " RANGSUM_VERSION "\n"
+    "Counts from one number up to another and prints every value and the total.\n"
+    RANGSUM_COPYRIGHT ", under the MIT licence.\n";
+// clang-format on
 const size_t kVersionTextLength = sizeof kVersionText - 1;
 
 const char kHelpText[] =
