@@ -9,30 +9,32 @@
 #include <cstring>
 #include <utility>
 
+#include "arith/double_format.h"
 #include "common/target.h"
 
 namespace rangsum::software {
 namespace {
 
+namespace dbl = double_format;
+
 constexpr uint64_t kTopBit = UINT64_C(1) << 63;
 constexpr uint16_t kSignBit = 0x8000;
 constexpr int kInfinityExponent = 0x7FFF;
 
-uint64_t bitsOf(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double doubleFromBits(uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 // Whether kept must go up by one: the rest is above one half, or exactly one
 // half and kept is odd.
 bool roundsUp(uint64_t kept, uint64_t rest) { return rest > kTopBit || (rest == kTopBit && (kept & 1) != 0); }
+
+// A 64-bit significand (leading bit at bit 63) rounded by the bits below it;
+// a carry out of the top makes it 2^63 at the next exponent.
+void roundSignificand(uint64_t& significand, uint64_t rest, int& exponent) {
+  if (!roundsUp(significand, rest)) return;
+  ++significand;
+  if (significand == 0) {
+    significand = kTopBit;
+    ++exponent;
+  }
+}
 
 WideProduct wideProduct(uint64_t a, uint64_t b) {
 #if RANGSUM_HAVE_INT128
@@ -77,6 +79,10 @@ uint64_t roundIntoFormat(uint64_t significand, int exponent) {
   return bits >= infinity ? infinity : bits;
 }
 
+uint64_t roundIntoDouble(uint64_t significand, int exponent) {
+  return roundIntoFormat<dbl::kPrecision, dbl::kMinExponent, dbl::kMaxExponent>(significand, exponent);
+}
+
 // A finite Double as its sign bit, a significand with the leading bit at bit
 // 63 and the unbiased exponent; zero gives significand 0.
 struct Unpacked {
@@ -87,13 +93,13 @@ struct Unpacked {
 
 Unpacked unpackFinite(uint64_t bits) {
   const bool negative = (bits >> 63) != 0;
-  const int field = static_cast<int>((bits >> 52) & 0x7FF);
-  const uint64_t fraction = bits & ((UINT64_C(1) << 52) - 1);
-  if (field != 0) return {negative, kTopBit | (fraction << 11), field - 1023};
+  const int field = dbl::exponentField(bits);
+  const uint64_t fraction = dbl::fractionOf(bits);
+  if (field != 0) return {negative, kTopBit | (fraction << (63 - dbl::kFractionBits)), field - dbl::kBias};
   if (fraction == 0) return {negative, 0, 0};
   const int shift = std::countl_zero(fraction);
   // fraction × 2^-1074 with its leading bit moved to bit 63.
-  return {negative, fraction << shift, 63 - 1074 - shift};
+  return {negative, fraction << shift, 63 + dbl::kMinExponent - dbl::kFractionBits - shift};
 }
 
 }  // namespace
@@ -111,12 +117,13 @@ WideProduct multiplyHalves(uint64_t a, uint64_t b) {
 }
 
 Extended extendedFromDouble(double value) {
-  const uint64_t bits = bitsOf(value);
+  const uint64_t bits = dbl::bitsOf(value);
   const uint16_t sign = (bits >> 63) != 0 ? kSignBit : 0;
-  if (((bits >> 52) & 0x7FF) == 0x7FF) {
+  if (dbl::isSpecial(bits)) {
     // Infinity, or a NaN made quiet as the unit does when it loads one.
-    const uint64_t fraction = bits & ((UINT64_C(1) << 52) - 1);
-    const uint64_t significand = fraction == 0 ? kTopBit : kTopBit | (kTopBit >> 1) | (fraction << 11);
+    const uint64_t fraction = dbl::fractionOf(bits);
+    const uint64_t significand =
+        fraction == 0 ? kTopBit : kTopBit | (kTopBit >> 1) | (fraction << (63 - dbl::kFractionBits));
     return {significand, static_cast<uint16_t>(sign | kInfinityExponent)};
   }
   const Unpacked u = unpackFinite(bits);
@@ -147,13 +154,7 @@ Extended multiply(Extended a, Extended b) {
     significand = (p.high << 1) | (p.low >> 63);
     rest = p.low << 1;
   }
-  if (roundsUp(significand, rest)) {
-    ++significand;
-    if (significand == 0) {
-      significand = kTopBit;
-      ++exponent;
-    }
-  }
+  roundSignificand(significand, rest, exponent);
   if (exponent >= kInfinityExponent) return {kTopBit, static_cast<uint16_t>(sign | kInfinityExponent)};
   if (exponent <= 0) return {0, sign};  // below the normal Extended range
   return {significand, static_cast<uint16_t>(sign | exponent)};
@@ -163,10 +164,10 @@ double extendedToDouble(Extended value) {
   const uint64_t sign = value.negative() ? kTopBit : 0;
   if (value.biasedExponent() == kInfinityExponent) {
     // Infinity, or a NaN kept quiet with the upper bits of its payload.
-    if ((value.significand << 1) == 0) return doubleFromBits(sign | (UINT64_C(0x7FF) << 52));
-    return doubleFromBits(sign | (UINT64_C(0xFFF) << 51) | ((value.significand << 1) >> 12));
+    if ((value.significand << 1) == 0) return dbl::fromBits(sign | dbl::kExponentMask);
+    return dbl::fromBits(sign | dbl::kExponentMask | dbl::kQuietBit | ((value.significand << 1) >> 12));
   }
-  if (value.significand == 0) return doubleFromBits(sign);
+  if (value.significand == 0) return dbl::fromBits(sign);
   // Extended values whose leading bit is clear (the unit's denormals) are
   // normalised first; the exponent field 0 stands for the same scale as 1.
   int exponent = (value.biasedExponent() == 0 ? 1 : value.biasedExponent()) - kExtendedBias;
@@ -176,15 +177,14 @@ double extendedToDouble(Extended value) {
     significand <<= shift;
     exponent -= shift;
   }
-  return doubleFromBits(sign | roundIntoFormat<53, -1022, 1023>(significand, exponent));
+  return dbl::fromBits(sign | roundIntoDouble(significand, exponent));
 }
 
 bool addDoubles(double a, double b, double& sum) {
-  constexpr uint64_t magnitudeMask = ~kTopBit;
-  constexpr uint64_t infinityBits = UINT64_C(0x7FF) << 52;
-  constexpr uint64_t fractionMask = (UINT64_C(1) << 52) - 1;
-  uint64_t x = bitsOf(a);
-  uint64_t y = bitsOf(b);
+  constexpr uint64_t magnitudeMask = ~dbl::kSignBit;
+  constexpr uint64_t infinityBits = dbl::kExponentMask;
+  uint64_t x = dbl::bitsOf(a);
+  uint64_t y = dbl::bitsOf(b);
   if ((x & magnitudeMask) >= infinityBits || (y & magnitudeMask) >= infinityBits) {
     // Not met by the main routine: infinities and NaNs behave as in IEEE
     // arithmetic, where no rounding takes place.
@@ -197,22 +197,22 @@ bool addDoubles(double a, double b, double& sum) {
   if ((x & magnitudeMask) < (y & magnitudeMask)) std::swap(x, y);
   if ((y & magnitudeMask) == 0) {
     // -0 + -0 is -0, +0 with any other zero; a nonzero x is the sum.
-    sum = doubleFromBits((x & magnitudeMask) == 0 ? x & y : x);
+    sum = dbl::fromBits((x & magnitudeMask) == 0 ? x & y : x);
     return true;
   }
   // Significands with their leading bit, exponent fields with subnormals at
   // the scale of field 1: the value is significand × 2^(field - 1075).
-  const int fieldX = static_cast<int>(x >> 52);
-  const int fieldY = static_cast<int>((y >> 52) & 0x7FF);
-  const int exponentX = (fieldX & 0x7FF) + ((fieldX & 0x7FF) == 0 ? 1 : 0);
+  const int fieldX = dbl::exponentField(x);
+  const int fieldY = dbl::exponentField(y);
+  const int exponentX = fieldX + (fieldX == 0 ? 1 : 0);
   const int exponentY = fieldY + (fieldY == 0 ? 1 : 0);
-  const uint64_t significandX = (x & fractionMask) | ((fieldX & 0x7FF) != 0 ? UINT64_C(1) << 52 : 0);
-  const uint64_t significandY = (y & fractionMask) | (fieldY != 0 ? UINT64_C(1) << 52 : 0);
+  const uint64_t significandX = dbl::fractionOf(x) | (fieldX != 0 ? dbl::kLeadingBit : 0);
+  const uint64_t significandY = dbl::fractionOf(y) | (fieldY != 0 ? dbl::kLeadingBit : 0);
   const int distance = exponentX - exponentY;
   if (distance > 65) {
     // y is below half of the last place of a 64-bit significand of x, also
     // of the smaller place below a power of two: both roundings give x.
-    sum = doubleFromBits(x);
+    sum = dbl::fromBits(x);
     return true;
   }
   // The exact sum in 128 bits: x's leading bit at bit 126 (bit 127 takes a
@@ -243,27 +243,21 @@ bool addDoubles(double a, double b, double& sum) {
     const int drop = top - 63;  // 1 to 64
     significand = drop == 64 ? w.high : (w.high << (64 - drop)) | (w.low >> drop);
     const uint64_t rest = drop == 64 ? w.low : w.low << (64 - drop);
-    if (roundsUp(significand, rest)) {
-      ++significand;
-      if (significand == 0) {
-        significand = kTopBit;
-        ++exponent;
-      }
-    }
+    roundSignificand(significand, rest, exponent);
   }
   // Second rounding: to Double, subnormals at their own precision.
-  const uint64_t magnitude = roundIntoFormat<53, -1022, 1023>(significand, exponent);
+  const uint64_t magnitude = roundIntoDouble(significand, exponent);
   if (magnitude == infinityBits) return false;
-  sum = doubleFromBits((x & kTopBit) | magnitude);
+  sum = dbl::fromBits((x & dbl::kSignBit) | magnitude);
   return true;
 }
 
 bool doubleToSingle(double value, float& single) {
-  const uint64_t bits = bitsOf(value);
+  const uint64_t bits = dbl::bitsOf(value);
   const uint32_t sign = static_cast<uint32_t>(bits >> 32) & 0x80000000;
   uint32_t result;
-  if (((bits >> 52) & 0x7FF) == 0x7FF) {
-    const uint64_t fraction = bits & ((UINT64_C(1) << 52) - 1);
+  if (dbl::isSpecial(bits)) {
+    const uint64_t fraction = dbl::fractionOf(bits);
     if (fraction == 0) return false;  // an infinity stays infinite
     result = sign | 0x7FC00000 | static_cast<uint32_t>(fraction >> 29);
   } else {

@@ -40,10 +40,10 @@ void writeCrLf() {
 
 // The fatal start-up form, used while the main routine is not running.
 [[noreturn]] void reportStartupError(uint16_t messageNumber) {
-  if (messageNumber >= 0x9A00) {
+  if (messageNumber >= message::kFatalStartupBase) {
     uncheckedOutputText(lookupMessage(message::kRunTimeErrorPrefix));
     uncheckedOutputMessage(messageNumber);
-    terminateProgram(255);
+    terminateProgram(kErrorExitCode);
   }
   uncheckedOutputMessage(messageNumber);
   terminateProgram(frame.exitCode);
@@ -122,7 +122,7 @@ void raiseRuntimeError(uint16_t number) {
     std::longjmp(*hook, 1);
   }
   frame.errorCode = messageNumber;
-  frame.exitCode = 255;
+  frame.exitCode = kErrorExitCode;
   reportRuntimeError();
 }
 

@@ -20,7 +20,7 @@ namespace rangsum {
 struct FrameState {
   bool running = false;    // set just before the main routine is entered
   uint16_t errorCode = 0;  // message number being reported; 0 = none
-  uint8_t exitCode = 0;    // 255 once a run-time error is reported
+  uint8_t exitCode = 0;    // kErrorExitCode once a run-time error is reported
   // The main routine's location shown in an error line: a fixed segment and
   // the offset of the call site the main routine last entered.
   uint16_t errorSegment = 0x1F3A;
@@ -29,9 +29,17 @@ struct FrameState {
 
 extern FrameState frame;
 
-// Message numbers the frame uses by name.
+// The exit status of a run that reported a run-time error.
+inline constexpr uint8_t kErrorExitCode = 255;
+
+// Message numbers the frame uses by name. The ranges: 1000h + N the text of
+// run-time error N (N below kErrorNumberLimit), 8000h the statements'
+// messages, 9000h and up the frame's own, 9A00h and up the fatal start-up
+// messages, which follow the "run-time error " prefix.
 namespace message {
+inline constexpr uint16_t kErrorNumberLimit = 256;
 inline constexpr uint16_t kErrorBase = 0x1000;  // error N has 0x1000 + N
+inline constexpr uint16_t kFatalStartupBase = 0x9A00;
 inline constexpr uint16_t kUnprintableError = 0x10FF;
 inline constexpr uint16_t kRedoFromStart = 0x8000;
 inline constexpr uint16_t kHitAnyKey = 0x8007;
@@ -46,7 +54,7 @@ inline constexpr uint16_t kRunTimeErrorPrefix = 0x9AFF;
 // The message number of run-time error `number`: 1000h + N for an error
 // number N below 256; a frame message number is its own.
 constexpr uint16_t messageNumberOf(uint16_t number) {
-  return number < 256 ? static_cast<uint16_t>(message::kErrorBase + number) : number;
+  return number < message::kErrorNumberLimit ? static_cast<uint16_t>(message::kErrorBase + number) : number;
 }
 
 // Run-time error numbers raised by this program.

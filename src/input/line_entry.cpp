@@ -316,7 +316,7 @@ void eraseLine() {
 }
 
 // Blanks up to the next tab stop (every 8 columns of the line), as one batch.
-void tabToStop() { putIntoLine(kBlanks, static_cast<uint16_t>(8 - lineBuffer.linePosition % 8)); }
+void tabToStop() { putIntoLine(kBlanks, static_cast<uint16_t>(kTabStop - lineBuffer.linePosition % kTabStop)); }
 
 void cursorLeft() {
   LineBuffer& line = lineBuffer;

@@ -7,6 +7,9 @@
 namespace rangsum {
 
 inline constexpr uint16_t kMaxLineLength = 255;
+// Keys typed ahead of the screen are put into the line in batches of up to
+// this many, one screen update per batch.
+inline constexpr int kPendingKeyBatch = 16;
 
 struct LineBuffer {
   uint8_t text[kMaxLineLength + 1] = {};  // NUL end mark at index lineLength
@@ -14,7 +17,7 @@ struct LineBuffer {
   uint16_t linePosition = 0;
   bool insertMode = false;
   bool entryDone = false;
-  uint8_t pendingKeys[16] = {};
+  uint8_t pendingKeys[kPendingKeyBatch] = {};
   uint8_t pendingCount = 0;
 };
 

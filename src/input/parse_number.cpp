@@ -21,6 +21,7 @@
 
 #include "arith/extended.h"
 #include "arith/power_of_ten.h"
+#include "common/target.h"  // little-endian: the result is put together as two words
 #include "frame/frame.h"
 
 namespace rangsum {
@@ -366,7 +367,6 @@ struct PackedResult {
 };
 static_assert(sizeof(ParsedNumber) == sizeof(PackedResult));
 static_assert(offsetof(ParsedNumber, position) == 8 && offsetof(ParsedNumber, delimiter) == 10);
-static_assert(std::endian::native == std::endian::little);
 
 ParsedNumber packResult(uint64_t valueBits, uint16_t position, uint8_t delimiter) {
   return std::bit_cast<ParsedNumber>(PackedResult{valueBits, position | uint64_t{delimiter} << 16});

@@ -44,10 +44,13 @@ constexpr uint8_t pageRowsFor(int rows) {
   return rows == 25 || rows == 43 || rows == 50 ? static_cast<uint8_t>(rows) : 25;
 }
 
+// The attribute of ordinary text and of blank cells: light grey on black (07h).
+inline constexpr uint8_t kNormalAttribute = 0x07;
+
 // One cell of a text page: a character and its attribute.
 struct Cell {
   uint8_t character = ' ';
-  uint8_t attribute = 7;
+  uint8_t attribute = kNormalAttribute;
   bool operator==(const Cell&) const = default;
 };
 

@@ -22,8 +22,6 @@ StdoutBuffer detail::stdoutBuffer;
 
 namespace {
 
-Platform*& display = detail::platformInUse;
-
 // Cursor scan lines (first, last) for colour and monochrome displays.
 struct Shape {
   uint8_t start, end;
@@ -35,13 +33,13 @@ constexpr Shape kInsertShape[2] = {{4, 7}, {4, 12}};
 // shows in the last column.
 uint8_t visibleColumn() { return std::min(console.cursorColumn, console.screenWidth); }
 
-void placeHiddenCursor() { display->placeCursor(console.cursorRow, visibleColumn()); }
+void placeHiddenCursor() { platform().placeCursor(console.cursorRow, visibleColumn()); }
 
 void scrollPrintArea() {
   if (console.printAreaTop == console.printAreaBottom) {
-    display->blankRect(console.printAreaTop, 1, console.printAreaTop, console.screenWidth, kTextAttribute);
+    platform().blankRect(console.printAreaTop, 1, console.printAreaTop, console.screenWidth, kNormalAttribute);
   } else {
-    display->scrollUp(console.printAreaTop, console.printAreaBottom, kTextAttribute);
+    platform().scrollUp(console.printAreaTop, console.printAreaBottom, kNormalAttribute);
   }
 }
 
@@ -50,9 +48,9 @@ void scrollPrintArea() {
 void firstScreenOperation() {
   if (console.screenInUse) return;
   console.screenInUse = true;
-  if (console.pendingModeSwitch) display->setTextMode(console.screenWidth, console.screenRows);
+  if (console.pendingModeSwitch) platform().setTextMode(console.screenWidth, console.screenRows);
   if (console.pendingScroll) scrollPrintArea();
-  display->hideCursor();
+  platform().hideCursor();
 }
 
 void screenNewLine() {
@@ -67,7 +65,7 @@ void screenNewLine() {
 
 void screenPrintable(uint8_t c) {
   if (console.cursorColumn > console.screenWidth) screenNewLine();
-  display->putCell(console.cursorRow, console.cursorColumn, c, kTextAttribute);
+  platform().putCell(console.cursorRow, console.cursorColumn, c, kNormalAttribute);
   ++console.cursorColumn;
 }
 
@@ -75,17 +73,18 @@ bool insidePrintArea() {
   return console.cursorRow >= console.printAreaTop && console.cursorRow <= console.printAreaBottom;
 }
 
-// Control characters on the screen act; every other code is printable.
-void screenCharacter(uint8_t c) {
-  firstScreenOperation();
+// The control characters that act on the screen (BEL, TAB, LF, VT, FF, CR
+// and the four cursor moves 28-31) act, and the function returns true; every
+// other code is printed. The one list of the screen's control codes.
+bool screenAct(uint8_t c) {
   // clang-format off
   switch (c) {
     case 7:
-      display->bell();
+      platform().bell();
       break;
     case 9:
       do screenPrintable(' ');
-      while ((console.cursorColumn - 1) % 8 != 0);
+      while ((console.cursorColumn - 1) % kTabStop != 0);
       break;
     case 10:
     case 13:
@@ -122,14 +121,28 @@ void screenCharacter(uint8_t c) {
       break;
     default:
       screenPrintable(c);
-      break;
+      return false;
   }
   // clang-format on
+  return true;
+}
+
+void screenCharacter(uint8_t c) {
+  firstScreenOperation();
+  screenAct(c);
   placeHiddenCursor();
 }
 
+// Codes that the stream path treats specially (TAB, LF, VT, FF, CR).
+bool streamControl(uint8_t c) { return c >= 9 && c <= 13; }
+
 // The stream path: one byte per character, CR LF for either line break.
 void streamCharacter(uint8_t c) {
+  if (!streamControl(c)) {
+    writeStdoutByte(c);
+    ++console.streamColumn;
+    return;
+  }
   // clang-format off
   switch (c) {
     case 10:
@@ -145,23 +158,16 @@ void streamCharacter(uint8_t c) {
       break;
     case 9:
       writeStdoutByte(9);
-      console.streamColumn = static_cast<uint8_t>(((console.streamColumn - 1) / 8 + 1) * 8 + 1);
-      break;
-    default:
-      writeStdoutByte(c);
-      ++console.streamColumn;
+      console.streamColumn = static_cast<uint8_t>(((console.streamColumn - 1) / kTabStop + 1) * kTabStop + 1);
       break;
   }
   // clang-format on
 }
 
-// Codes that the stream path treats specially (9 to 13).
-bool streamControl(uint8_t c) { return c >= 9 && c <= 13; }
-
 }  // namespace
 
 void initConsole(Platform& platform) {
-  display = &platform;
+  detail::platformInUse = &platform;
   detail::stdoutBuffer.discard();
   // A handle that is not the console is redirected.
   const bool stdoutRedirected = !platform.isTerminal(1);
@@ -199,22 +205,22 @@ void initConsole(Platform& platform) {
 
 Keystroke readKey() {
   flushStdout();
-  return display->readKey();
+  return platform().readKey();
 }
 
 int readStdinByte() {
   flushStdout();
-  return display->readStdinByte();
+  return platform().readStdinByte();
 }
 
 void pause(unsigned milliseconds) {
   flushStdout();
-  display->pause(milliseconds);
+  platform().pause(milliseconds);
 }
 
 void exitProcess(int code) {
   flushStdout();
-  display->exitProcess(code);
+  platform().exitProcess(code);
   std::abort();  // a platform's exit never returns
 }
 
@@ -254,16 +260,11 @@ void writeText(const uint8_t* text, uint16_t length) {
       uint16_t room = static_cast<uint16_t>(console.screenWidth - console.cursorColumn + 1);
       uint16_t run = 0;
       while (run < room && i + run < length && text[i + run] >= 32) ++run;
-      display->putRun(console.cursorRow, console.cursorColumn, text + i, run, kTextAttribute);
+      platform().putRun(console.cursorRow, console.cursorColumn, text + i, run, kNormalAttribute);
       console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + run);
       i = static_cast<uint16_t>(i + run);
-    } else {
-      uint8_t c = text[i++];
-      if (c >= 32 || (c != 7 && (c < 9 || c > 13) && (c < 28 || c > 31))) {
-        screenPrintable(c);
-      } else {
-        screenCharacter(c);
-      }
+    } else if (screenAct(text[i++])) {
+      placeHiddenCursor();
     }
   }
   placeHiddenCursor();
@@ -302,15 +303,15 @@ void writeBrokenLines(const char* text, size_t length, const uint16_t* breaks, s
       n += skipped;
       start = breaks[n - 1] + 2u;
       for (; skipped > 0; skipped -= std::min<size_t>(skipped, 0xFFFF)) {
-        display->scrollUpLines(console.printAreaTop, console.printAreaBottom, kTextAttribute,
-                               static_cast<uint16_t>(std::min<size_t>(skipped, 0xFFFF)));
+        platform().scrollUpLines(console.printAreaTop, console.printAreaBottom, kNormalAttribute,
+                                 static_cast<uint16_t>(std::min<size_t>(skipped, 0xFFFF)));
       }
       console.cursorColumn = 1;
     }
     const size_t end = n < breakCount ? breaks[n] : length;
     if (end > start) {
-      display->putRun(console.cursorRow, console.cursorColumn, reinterpret_cast<const uint8_t*>(text + start),
-                      static_cast<uint16_t>(end - start), kTextAttribute);
+      platform().putRun(console.cursorRow, console.cursorColumn, reinterpret_cast<const uint8_t*>(text + start),
+                        static_cast<uint16_t>(end - start), kNormalAttribute);
       console.cursorColumn = static_cast<uint8_t>(console.cursorColumn + (end - start));
     }
     if (n == breakCount) break;
@@ -332,7 +333,7 @@ void newLine() { writeChar(13); }
 
 void clearScreen() {
   firstScreenOperation();
-  display->blankRect(console.printAreaTop, 1, console.printAreaBottom, console.screenWidth, kTextAttribute);
+  platform().blankRect(console.printAreaTop, 1, console.printAreaBottom, console.screenWidth, kNormalAttribute);
   refreshKeyLine();
   console.cursorRow = console.printAreaTop;
   console.cursorColumn = 1;
@@ -342,12 +343,11 @@ void clearScreen() {
 void refreshKeyLine() {
   firstScreenOperation();
   if (!console.keyLabelsShown) {
-    display->blankRect(console.keyLineRow, 1, console.keyLineRow, console.screenWidth, kTextAttribute);
+    platform().blankRect(console.keyLineRow, 1, console.keyLineRow, console.screenWidth, kNormalAttribute);
     return;
   }
-  // Each label: its number, then blanks for the (empty) label text, 8 columns.
-  uint8_t label[8];
-  for (int k = 1; k <= console.screenWidth / 8; ++k) {
+  uint8_t label[kKeyLabelWidth];
+  for (int k = 1; k <= console.screenWidth / kKeyLabelWidth; ++k) {
     std::memset(label, ' ', sizeof label);
     if (k < 10) {
       label[0] = static_cast<uint8_t>('0' + k);
@@ -355,19 +355,20 @@ void refreshKeyLine() {
       label[0] = static_cast<uint8_t>('0' + k / 10);
       label[1] = static_cast<uint8_t>('0' + k % 10);
     }
-    display->putRun(console.keyLineRow, static_cast<uint8_t>((k - 1) * 8 + 1), label, 8, kTextAttribute);
+    platform().putRun(console.keyLineRow, static_cast<uint8_t>((k - 1) * kKeyLabelWidth + 1), label, kKeyLabelWidth,
+                      kNormalAttribute);
   }
 }
 
 void showCursor(CursorShape shape) {
   const Shape& scanLines = (shape == CursorShape::Insert ? kInsertShape : kNormalShape)[console.monochrome ? 1 : 0];
   placeHiddenCursor();
-  display->setCursorShape(scanLines.start, scanLines.end);
+  platform().setCursorShape(scanLines.start, scanLines.end);
 }
 
 void hideCursor() {
   placeHiddenCursor();
-  display->hideCursor();
+  platform().hideCursor();
 }
 
 void setScreenPosition(uint8_t row, uint8_t column) {
@@ -380,24 +381,24 @@ void consoleBell() {
   if (console.stdoutRedirected) {
     writeStdoutByte(7);
   } else {
-    display->bell();
+    platform().bell();
   }
 }
 
 void restoreConsole() {
   if (!console.screenInUse) return;
-  if (console.pendingModeSwitch && display->restoreDisplayMode(console.saved)) {
+  if (console.pendingModeSwitch && platform().restoreDisplayMode(console.saved)) {
     console.cursorRow = console.printAreaTop;
     console.cursorColumn = 1;
     refreshKeyLine();
   }
-  display->selectPage(console.saved.page);
+  platform().selectPage(console.saved.page);
   if (console.keyLabelsShown) {
     console.keyLabelsShown = false;
     refreshKeyLine();
   }
   placeHiddenCursor();
-  display->setCursorShape(console.saved.cursorStart, console.saved.cursorEnd);
+  platform().setCursorShape(console.saved.cursorStart, console.saved.cursorEnd);
 }
 
 void teletypeWrite(uint8_t c) {
@@ -406,7 +407,7 @@ void teletypeWrite(uint8_t c) {
   const uint8_t lastRow = console.screenRows;
   auto lineFeed = [&] {
     if (console.cursorRow >= lastRow) {
-      display->scrollUp(1, lastRow, kTextAttribute);
+      platform().scrollUp(1, lastRow, kNormalAttribute);
       console.cursorRow = lastRow;
     } else {
       ++console.cursorRow;
@@ -415,7 +416,7 @@ void teletypeWrite(uint8_t c) {
   // clang-format off
   switch (c) {
     case 7:
-      display->bell();
+      platform().bell();
       break;
     case 13:
       console.cursorColumn = 1;
@@ -428,7 +429,7 @@ void teletypeWrite(uint8_t c) {
         console.cursorColumn = 1;
         lineFeed();
       }
-      display->putCell(console.cursorRow, console.cursorColumn, c, kTextAttribute);
+      platform().putCell(console.cursorRow, console.cursorColumn, c, kNormalAttribute);
       ++console.cursorColumn;
       break;
   }

@@ -37,8 +37,12 @@ struct ConsoleState {
 
 extern ConsoleState console;
 
-// Text and blank cells are written in white on black (attribute 7).
-inline constexpr uint8_t kTextAttribute = 7;
+// Tab stops stand every 8 columns, on the screen, in the stream and in the
+// line editor alike.
+inline constexpr int kTabStop = 8;
+// Each key label takes 8 columns of the key-label row: its number, then
+// blanks for its (empty) text.
+inline constexpr int kKeyLabelWidth = 8;
 
 // Sixteen blanks, for writing runs of spaces from one piece of text.
 inline constexpr uint8_t kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -121,18 +125,16 @@ extern StdoutBuffer stdoutBuffer;
 
 inline Platform& platform() { return *detail::platformInUse; }
 
-inline void writeStdout(const uint8_t* bytes, size_t length) {
-  detail::stdoutBuffer.write(*detail::platformInUse, bytes, length);
-}
-inline void writeStdoutByte(uint8_t byte) { detail::stdoutBuffer.writeByte(*detail::platformInUse, byte); }
-inline void flushStdout() { detail::stdoutBuffer.flush(*detail::platformInUse); }
+inline void writeStdout(const uint8_t* bytes, size_t length) { detail::stdoutBuffer.write(platform(), bytes, length); }
+inline void writeStdoutByte(uint8_t byte) { detail::stdoutBuffer.writeByte(platform(), byte); }
+inline void flushStdout() { detail::stdoutBuffer.flush(platform()); }
 
 inline char* streamItemArea() {
-  return reinterpret_cast<char*>(detail::stdoutBuffer.space(*detail::platformInUse, kStreamItemRoom));
+  return reinterpret_cast<char*>(detail::stdoutBuffer.space(platform(), kStreamItemRoom));
 }
 
 inline char* streamBlockArea() {
-  return reinterpret_cast<char*>(detail::stdoutBuffer.space(*detail::platformInUse, kStreamBlockRoom));
+  return reinterpret_cast<char*>(detail::stdoutBuffer.space(platform(), kStreamBlockRoom));
 }
 
 inline void keepStreamBlock(size_t length) { detail::stdoutBuffer.keep(length); }

@@ -3,9 +3,9 @@
 // and taking the digits of the scaled value by exact fixed-point arithmetic.
 #include "output/decimal_digits.h"
 
-#include <bit>
 #include <cstring>
 
+#include "arith/double_format.h"
 #include "arith/extended.h"
 #include "arith/extended_software.h"
 #include "arith/power_of_ten.h"
@@ -25,10 +25,9 @@ constexpr Extended kTenth{0xCCCCCCCCCCCCCCCD, kExtendedBias - 4};
 constexpr uint64_t kRoundingAddend = uint64_t{922} << 8;
 constexpr uint64_t kTenToSixteen = 10000000000000000;
 
-constexpr uint64_t kSignBit = uint64_t{1} << 63;
-constexpr uint64_t kExponentMask = uint64_t{0x7FF} << 52;
-constexpr uint64_t kQuietBit = uint64_t{1} << 51;
-constexpr uint64_t kIndefinitePattern = 0xFFF8000000000000;
+namespace dbl = double_format;
+// The NaN the unit makes of an invalid operation: sign set, quiet, no payload.
+constexpr uint64_t kIndefinitePattern = dbl::kSignBit | dbl::kExponentMask | dbl::kQuietBit;
 
 // a >= b for two positive Extended values.
 bool atLeast(Extended a, Extended b) {
@@ -37,9 +36,9 @@ bool atLeast(Extended a, Extended b) {
 }
 
 SpecialValue classifySpecial(uint64_t bits) {
-  if ((bits & ~(kSignBit | kExponentMask)) == 0) return SpecialValue::Infinity;
+  if (dbl::fractionOf(bits) == 0) return SpecialValue::Infinity;
   if (bits == kIndefinitePattern) return SpecialValue::Indefinite;
-  return (bits & kQuietBit) ? SpecialValue::QuietNan : SpecialValue::SignalingNan;
+  return (bits & dbl::kQuietBit) ? SpecialValue::QuietNan : SpecialValue::SignalingNan;
 }
 
 // floor((significand × 2^shift + roundingAddend) × 10^16 / 2^72) for a shift
@@ -87,15 +86,15 @@ const char* specialDigits(SpecialValue special) {
 
 DecimalExpansion expandDecimal(double x) {
   DecimalExpansion result;
-  uint64_t bits = std::bit_cast<uint64_t>(x);
-  uint64_t magnitudeBits = bits & ~kSignBit;
+  uint64_t bits = dbl::bitsOf(x);
+  uint64_t magnitudeBits = bits & ~dbl::kSignBit;
 
   // Step 1: zero of either sign is " 0".
   if (magnitudeBits == 0) return result;
 
   // Step 2: the sign, and the fixed texts of infinities and NaNs.
-  result.negative = (bits & kSignBit) != 0;
-  if ((bits & kExponentMask) == kExponentMask) {
+  result.negative = (bits & dbl::kSignBit) != 0;
+  if (dbl::isSpecial(bits)) {
     result.special = classifySpecial(bits);
     result.k = 1;
     return result;
@@ -107,7 +106,7 @@ DecimalExpansion expandDecimal(double x) {
   // (whose store the following loads cannot take straight from the
   // processor's store queue).
   int32_t savedSetting = enterScalingPrecision();
-  Extended y = software::extendedFromDouble(std::bit_cast<double>(magnitudeBits));
+  Extended y = software::extendedFromDouble(dbl::fromBits(magnitudeBits));
   int32_t topBits = static_cast<int32_t>(y.significand >> 56);
 
   // Step 4: k is the true exponent or one below it.

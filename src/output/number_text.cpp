@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arith/double_format.h"
 #include "output/decimal_digits.h"
 #include "output/decimal_writer.h"
 #include "output/number_format.h"
@@ -163,8 +164,10 @@ double widenSingle(float value) {
   if ((bits & 0x7F800000) != 0x7F800000) return static_cast<double>(value);  // exact
   // Infinity or NaN: sign, all exponent bits, the 23 fraction bits on top of
   // the 52.
-  uint64_t wide = (uint64_t{bits >> 31} << 63) | (uint64_t{0x7FF} << 52) | (uint64_t{bits & 0x7FFFFF} << 29);
-  return std::bit_cast<double>(wide);
+  namespace dbl = double_format;
+  const uint64_t wide =
+      (uint64_t{bits >> 31} << 63) | dbl::kExponentMask | (uint64_t{bits & 0x7FFFFF} << (dbl::kFractionBits - 23));
+  return dbl::fromBits(wide);
 }
 
 int writeSingleText(float value, char* out) { return writeRealText<7>(expandDecimal(widenSingle(value)), 'E', out); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/target.h"  // little-endian: digit words are laid out low byte first
 #include "common/types.h"
 #include "output/decimal_digits.h"
 
@@ -19,8 +20,6 @@ inline constexpr int kNumberTextSize = 23;
 int writeIntegerText(int16_t value, char* out);
 int writeSingleText(float value, char* out);
 int writeDoubleText(double value, char* out);
-
-static_assert(std::endian::native == std::endian::little, "digit words are laid out low byte first");
 
 namespace detail {
 

@@ -10,15 +10,9 @@
 namespace rangsum {
 namespace {
 
-// An item that would run past the right edge starts on a new line, unless it
-// already starts at column 1 (then the screen continues it by itself).
-bool needsNewLine(int length) {
-  const int used = outputColumn() - 1;
-  return used + length > console.screenWidth && used > 0;
-}
-
+// The line-fit rule at the output column.
 void ensureRoom(int length) {
-  if (needsNewLine(length)) newLine();
+  if (itemStartsNewLine(outputColumn() - 1, length, console.screenWidth)) newLine();
 }
 
 }  // namespace
@@ -161,8 +155,11 @@ inline char* writeDecade(Items& items, char* start, char* p, int& used, int widt
   front[0] = ' ';
   const int digits = q == 0 ? 0 : detail::writeWholeDigits(front + 1, q);
   const int length = digits + 3;
+  // At most 18 columns on a line of 40 or 80: the fit test's bound is
+  // width - length, one comparison per item.
+  if (length > width) __builtin_unreachable();
   for (unsigned d = from; d <= to; ++d) {
-    if (used + length > width) {
+    if (itemStartsNewLine(used, length, width)) {
       p = items.lineBreak(start, p);
       used = 0;
     }

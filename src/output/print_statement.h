@@ -2,6 +2,8 @@
 // separator, with the line-fit rule and print zones of 14 columns.
 #pragma once
 
+#include <algorithm>
+
 #include "common/types.h"
 #include "output/console.h"
 #include "output/number_text.h"
@@ -9,6 +11,14 @@
 namespace rangsum {
 
 inline constexpr int kPrintZoneWidth = 14;
+
+// The line-fit rule: an item of `length` columns that would run past the
+// right edge of a line `width` columns wide, `used` of them written,
+// starts on a new line, unless the line is still empty (then the screen
+// continues it by itself). That is used + length > width && used > 0,
+// written as one comparison with a bound that a loop over items of one
+// length computes once.
+constexpr bool itemStartsNewLine(int used, int length, int width) { return used > std::max(width - length, 0); }
 
 // value points at an int16_t, float, double or CountedString for the type.
 void printItem(const void* value, ValueType type, PrintSeparator separator);
@@ -48,7 +58,7 @@ inline void printItem(double value, PrintSeparator separator) {
   area[length - 1] = ' ';
   const int used = console.streamColumn - 1;
   sendStreamItem(area, static_cast<uint16_t>(length),
-                 used + static_cast<int>(length) > console.screenWidth && used > 0);
+                 itemStartsNewLine(used, static_cast<int>(length), console.screenWidth));
   if (separator != PrintSeparator::Semicolon) detail::separate(separator);
 }
 

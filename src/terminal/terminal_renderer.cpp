@@ -47,7 +47,6 @@ constexpr int kStyleBlock = 1;
 constexpr int kStyleUnderline = 3;
 
 // The attribute that every text of the program uses, drawn as SGR 0.
-constexpr uint8_t kNormalAttribute = 0x07;
 
 size_t appendText(uint8_t* out, size_t at, const char* text) {
   while (*text != '\0') out[at++] = static_cast<uint8_t>(*text++);
