@@ -20,10 +20,7 @@ class StdinBlocks {
  public:
   // Whether standard input is a regular file (asked once).
   bool regular() {
-    if (kind_ == Kind::Unknown) {
-      struct stat status;
-      kind_ = ::fstat(0, &status) == 0 && S_ISREG(status.st_mode) ? Kind::Regular : Kind::Other;
-    }
+    if (kind_ == Kind::Unknown) kind_ = sys::fileType(0) == S_IFREG ? Kind::Regular : Kind::Other;
     return kind_ == Kind::Regular;
   }
   // A byte of the block already read, or -1 when none is left.

@@ -2,6 +2,7 @@
 #include "platform/posix/system_calls.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rangsum::sys {
@@ -11,7 +12,7 @@ int realBytesQueued(int descriptor, int* count) { return ::ioctl(descriptor, FIO
 
 }  // namespace
 
-const Calls kRealCalls{::read, ::write, ::poll, ::nanosleep, realBytesQueued};
+const Calls kRealCalls{::read, ::write, ::poll, ::nanosleep, realBytesQueued, ::fstat};
 Calls calls = kRealCalls;
 
 void sleepMilliseconds(unsigned milliseconds) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -26,6 +27,7 @@ struct Calls {
   int (*nanosleep)(const timespec* delay, timespec* left);
   // FIONREAD: the bytes waiting to be read on the descriptor.
   int (*bytesQueued)(int descriptor, int* count);
+  int (*fstat)(int descriptor, struct stat* status);
 };
 
 // The calls in use; the real system's unless a test has replaced some.
@@ -54,6 +56,13 @@ inline int poll(pollfd* descriptors, nfds_t count, int timeoutMs) { return calls
 inline int bytesQueued(int descriptor) {
   int count = 0;
   return calls.bytesQueued(descriptor, &count) == 0 ? count : 0;
+}
+
+// What kind of file the descriptor is (S_IFREG, S_IFIFO ...); 0 when it
+// cannot be told (a closed descriptor).
+inline mode_t fileType(int descriptor) {
+  struct stat status {};
+  return calls.fstat(descriptor, &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
 // Waits the whole delay, also when signals interrupt it.
