@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "arith/extended.h"
-#include "output/number_format.h"
+#include "output/number_text.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Number formatting: the digits and texts of Integers, Singles and Doubles,
 // the integer shortcut against the general path, and the 16 digits against
 // the exact decimal value.
-#include "output/number_format.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>

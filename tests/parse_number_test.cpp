@@ -20,7 +20,7 @@
 #include "arith/power_of_ten.h"
 #include "arith/x87_unit.h"
 #include "frame/frame.h"
-#include "output/number_format.h"
+#include "output/number_text.h"
 #include "testing/engines.h"
 
 namespace rangsum {

@@ -33,9 +33,11 @@ extern FrameState frame;
 inline constexpr uint8_t kErrorExitCode = 255;
 
 // Message numbers the frame uses by name. The ranges: 1000h + N the text of
-// run-time error N (N below kErrorNumberLimit), 8000h the statements'
-// messages, 9000h and up the frame's own, 9A00h and up the fatal start-up
-// messages, which follow the "run-time error " prefix.
+// run-time error N (N below kErrorNumberLimit); 8000h-80FFh texts that the
+// frame and the statements write; 9000h-93FFh frame errors reported with
+// the full error line, 9400h-97FFh those whose text ends in " in ";
+// 9800h-98FFh start-up errors (text only); 9A00h and up the R60nn start-up
+// messages, written after the "run-time error " prefix.
 namespace message {
 inline constexpr uint16_t kErrorNumberLimit = 256;
 inline constexpr uint16_t kErrorBase = 0x1000;  // error N has 0x1000 + N
@@ -59,10 +61,8 @@ constexpr uint16_t messageNumberOf(uint16_t number) {
 
 // Run-time error numbers raised by this program.
 namespace error {
-inline constexpr uint16_t kIllegalFunctionCall = 5;
 inline constexpr uint16_t kOverflow = 6;
 inline constexpr uint16_t kOutOfMemory = 7;
-inline constexpr uint16_t kDivisionByZero = 11;
 inline constexpr uint16_t kTypeMismatch = 13;
 inline constexpr uint16_t kInputPastEnd = 62;  // no text of its own: "Unprintable error"
 }  // namespace error

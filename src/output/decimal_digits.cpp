@@ -11,7 +11,6 @@
 #include "arith/power_of_ten.h"
 #include "common/target.h"
 #include "output/decimal_writer.h"
-#include "output/number_format.h"
 
 namespace rangsum {
 namespace {

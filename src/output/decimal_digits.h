@@ -28,6 +28,17 @@ struct DecimalExpansion {
 // dropping of trailing zeros).
 DecimalExpansion expandDecimal(double x);
 
+struct DecimalDigits {
+  char sign = ' ';       // ' ' or '-'
+  char digits[17] = {};  // 1..16 digits, NUL-terminated; "0" for zero; or "1#INF" etc.
+  uint8_t length = 0;    // number of characters in digits
+  int16_t k = 0;         // magnitude = 0.d1d2...dn × 10^k
+};
+
+// The 16 significant digits of a Double, rounded by adding 0.49982 of a unit
+// of the 16th digit to the value scaled into [0.1, 1), trailing zeros dropped.
+DecimalDigits toDecimalDigits(double x);
+
 // The text that stands in the digits field for a special value ("1#INF" ...).
 const char* specialDigits(SpecialValue special);
 

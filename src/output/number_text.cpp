@@ -11,7 +11,6 @@
 #include "arith/double_format.h"
 #include "output/decimal_digits.h"
 #include "output/decimal_writer.h"
-#include "output/number_format.h"
 
 namespace rangsum {
 namespace {

@@ -1,5 +1,6 @@
-// The number text stage: writes the printed form of a value into a text area
-// supplied by the caller. formatNumber uses these with its one fixed area.
+// The number text stage: the printed text of Integer, Single and Double
+// values. The writers put it into a text area supplied by the caller;
+// formatNumber uses them with its one fixed area.
 #pragma once
 
 #include <bit>
@@ -14,6 +15,19 @@ namespace rangsum {
 
 // 22 characters at most (-1.23456789012345D-308) and the terminating NUL.
 inline constexpr int kNumberTextSize = 23;
+
+// The text of a number: the sign position (" " or "-") and the number, at
+// most 22 characters, in one fixed area that the next call overwrites.
+struct NumberText {
+  const char* text;  // NUL-terminated
+  uint8_t length;
+};
+NumberText formatNumber(int16_t value);
+NumberText formatNumber(float value);
+NumberText formatNumber(double value);
+// The same, for a value given by address and ValueType (2, 4 or 8); a
+// String is not a number and gets the empty text.
+NumberText formatNumber(const void* value, ValueType type);
 
 // Each writes the text and its NUL into out[kNumberTextSize] and returns the
 // length without the NUL.

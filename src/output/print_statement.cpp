@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "output/console.h"
-#include "output/number_format.h"
 #include "output/number_text.h"
 
 namespace rangsum {

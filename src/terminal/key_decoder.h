@@ -73,7 +73,6 @@ class KeyDecoder {
   bool waitingForLateAnswer() const { return stretched_; }
 
   bool keyReady() const { return count_ != 0; }
-  size_t keysQueued() const { return count_; }
   // Room for the keys of at least this many further bytes.
   size_t roomForBytes() const { return (kQueueSize - count_) / 2; }
   Keystroke takeKey();
@@ -88,7 +87,6 @@ class KeyDecoder {
     cursorReportExpected_ = true;
     questionsAsked_ = true;
   }
-  bool cursorReportExpected() const { return cursorReportExpected_; }
   // The answer, once it has come (taken once).
   bool takeCursorReport(int& row, int& column);
 
