@@ -304,8 +304,8 @@ TEST(CommandLine, RefusalLeavesTheTerminalAlone) {
 }
 
 // With the screen on a terminal, the line comes after the terminal has been
-// given back: last of all, with the terminal's output processing on again.
-TEST(StandardError, LineComesAfterTheTerminalIsGivenBack) {
+// restored: last of all, with the terminal's output processing on again.
+TEST(StandardError, LineComesAfterTheTerminalIsRestored) {
   PseudoTerminal tty;
   const std::string input = "1\n3\n";
   EXPECT_EQ(tty.run({}, &input), 255);

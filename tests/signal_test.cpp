@@ -1,7 +1,7 @@
 // Signals that end the program from outside: SIGTERM, SIGHUP and SIGQUIT in
 // the middle of an entry and in the middle of a long count. The process ends
 // by that signal, so that its parent sees how it ended, and a terminal it
-// used is given back as it was found: settings, modes, scroll region, title,
+// used is restored as it was found: settings, modes, scroll region, title,
 // colours and a visible cursor. The same holds after input of arbitrary bytes
 // shown on the terminal: none of them acts on it.
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ class TerminalRun {
   }
 
   // After the run: the terminal as it was found.
-  void expectTerminalGivenBack(const std::string& label) {
+  void expectTerminalRestored(const std::string& label) {
     EXPECT_EQ(session_->sttyAfter(), session_->sttyBefore()) << label;
     const std::string before = slurp(file("before"));
     ASSERT_NE(before, "") << label;
@@ -204,7 +204,7 @@ const EndingSignal kEndingSignals[] = {
 };
 // clang-format on
 
-TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
+TEST_F(AtTheTerminal, SignalRestoresTheTerminalAndEndsTheProcess) {
   for (const EndingSignal& ending : kEndingSignals) {
     const int number = ending.number;
     for (bool inCount : {false, true}) {
@@ -225,7 +225,7 @@ TEST_F(AtTheTerminal, SignalGivesTheTerminalBackAndEndsTheProcess) {
       ASSERT_GT(pid, 0) << label;
       ASSERT_EQ(::kill(pid, number), 0) << label;
       EXPECT_EQ(session.waitForExit(), 128 + number) << label;
-      run.expectTerminalGivenBack(label);
+      run.expectTerminalRestored(label);
     }
   }
 }
@@ -353,7 +353,7 @@ TEST_F(AtTheTerminal, InputBytesNeverActOnTheTerminal) {
     TmuxSession& session = run.session();
     const int status = session.waitForExit();
     EXPECT_TRUE(status == 0 || status == 255) << status << " for " << ::testing::PrintToString(input);
-    run.expectTerminalGivenBack(::testing::PrintToString(input.substr(0, 40)));
+    run.expectTerminalRestored(::testing::PrintToString(input.substr(0, 40)));
   }
 }
 
@@ -384,7 +384,7 @@ TEST_F(AtTheTerminal, TypedBytesNeverActOnTheTerminal) {
   // Keys typed during the key wait's pause are thrown away: type until one counts.
   for (int tries = 0; tries < 20 && session.waitForExit(250) == -1; ++tries) session.sendKeys({"x"});
   EXPECT_EQ(session.waitForExit(), 0);
-  run.expectTerminalGivenBack("typed bytes");
+  run.expectTerminalRestored("typed bytes");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace rangsum::testing {
 namespace {
 
-TEST(StopAndContinue, TheTerminalIsGivenBackWhileStoppedAndRedrawnAfter) {
+TEST(StopAndContinue, TheTerminalIsRestoredWhileStoppedAndRedrawnAfter) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
   const ScratchDirectory scratch("rangsum-stop");

@@ -2,7 +2,7 @@
 // terminal: the cursor position request and its reply however it is split,
 // type-ahead around it, a reply that comes too late, keyWaiting, the lone-Esc
 // timeout with real reads, the keyboard flush, the cursor style reported and
-// put back, and the settings given back at the end. Then the whole program
+// put back, and the settings restored at the end. Then the whole program
 // on a pseudo terminal treated as a hostile user would: a terminal that stops
 // reading, a paste during a count, a stop the program cannot catch, keys
 // typed before it starts.

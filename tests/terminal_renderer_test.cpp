@@ -41,7 +41,7 @@ class TerminalModel {
     for (size_t i = 0; i < length;) i = step(bytes, length, i);
   }
   // The give-back at the end may end the last line (CR LF); no update may.
-  void feedGiveBack(const uint8_t* bytes, size_t length) {
+  void feedRestore(const uint8_t* bytes, size_t length) {
     givingBack_ = true;
     feed(bytes, length);
     givingBack_ = false;
@@ -498,7 +498,7 @@ TEST(TerminalRenderer, CursorShapesAndTheFinalFrame) {
   EXPECT_FALSE(model.cursorVisible());
   EXPECT_EQ(model.bells(), 1);
   // The end: text stays, cursor at the output position, shown, default shape.
-  model.feedGiveBack(renderer.updateBytes(), renderer.renderFinal());
+  model.feedRestore(renderer.updateBytes(), renderer.renderFinal());
   EXPECT_EQ(model.cell(10, 1).codePoint, uint32_t{'t'});
   EXPECT_EQ(model.cursorRow(), 11);
   EXPECT_EQ(model.cursorColumn(), 1);
@@ -510,7 +510,7 @@ TEST(TerminalRenderer, CursorShapesAndTheFinalFrame) {
 // The rows below the text area (the key labels) are no text of the entry:
 // the shell goes on right below the entry, over the labels, and nothing
 // scrolls. Without a text area set, the last row counts as text.
-TEST(TerminalRenderer, GiveBackLooksForTheTextEndOnlyInTheTextArea) {
+TEST(TerminalRenderer, RestoreLooksForTheTextEndOnlyInTheTextArea) {
   struct Case {
     const char* name;
     int textAreaEnd;   // 0: not set
@@ -528,7 +528,7 @@ TEST(TerminalRenderer, GiveBackLooksForTheTextEndOnlyInTheTextArea) {
     renderer.setCursorShape(7, 7);
     renderer.placeCursor(23, 3);
     frame(renderer, model);
-    model.feedGiveBack(renderer.updateBytes(), renderer.renderFinal());
+    model.feedRestore(renderer.updateBytes(), renderer.renderFinal());
     EXPECT_EQ(model.cursorRow(), 25) << c.name;
     EXPECT_EQ(model.cell(c.textRowAfter, 1).codePoint, uint32_t{'e'}) << c.name;
   }
@@ -538,7 +538,7 @@ TEST(TerminalRenderer, GiveBackLooksForTheTextEndOnlyInTheTextArea) {
 // cursor moves to the start of the next row (the terminal scrolls on its
 // bottom row), in column 1 it stays. The style put back is the one the
 // terminal reported, else its default.
-TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
+TEST(TerminalRenderer, RestoreLeavesTheShellARowOfItsOwn) {
   struct Case {
     const char* name;
     uint8_t row, column;
@@ -569,7 +569,7 @@ TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
     renderer.setCursorShape(7, 7);
     renderer.placeCursor(c.row, c.column);
     frame(renderer, model);
-    model.feedGiveBack(renderer.updateBytes(), renderer.renderFinal());
+    model.feedRestore(renderer.updateBytes(), renderer.renderFinal());
     EXPECT_EQ(model.cursorRow(), c.rowAfter) << c.name;
     EXPECT_EQ(model.cursorColumn(), 1) << c.name;
     EXPECT_EQ(model.cursorStyle(), c.styleAfter) << c.name;
@@ -583,7 +583,7 @@ TEST(TerminalRenderer, GiveBackLeavesTheShellARowOfItsOwn) {
 }
 
 // The signal path builds the same bytes from the last update's position.
-TEST(TerminalRenderer, GiveBackSequenceForTheSignalPath) {
+TEST(TerminalRenderer, RestoreSequenceForTheSignalPath) {
   struct Case {
     int row, column, textEndRow, style;
     const char* bytes;
@@ -597,8 +597,8 @@ TEST(TerminalRenderer, GiveBackSequenceForTheSignalPath) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    uint8_t bytes[TerminalRenderer::kGiveBackMax];
-    const size_t n = TerminalRenderer::giveBackSequence(bytes, c.row, c.column, c.textEndRow, c.style);
+    uint8_t bytes[TerminalRenderer::kRestoreMax];
+    const size_t n = TerminalRenderer::restoreSequence(bytes, c.row, c.column, c.textEndRow, c.style);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), n), c.bytes);
   }
 }

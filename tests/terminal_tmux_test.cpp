@@ -1,6 +1,6 @@
 // End to end: the screen demo in a real terminal (tmux) shows exactly what
 // the same routine leaves on the in-memory page, at every terminal size, and
-// the terminal is given back on every way out.
+// the terminal is restored on every way out.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -176,7 +176,7 @@ TEST_F(TerminalRun, OnEveryWayOut) {
 }
 
 // A count that never ends: Ctrl-C does nothing, Ctrl-\ ends it, and the
-// terminal is given back.
+// terminal is restored.
 TEST_F(TerminalRun, QuitKeyEndsACountThatRunsOn) {
   TmuxSession session(80, 25, kDemo + " count 2000000000");
   ASSERT_TRUE(session.waitForText("0  "));  // values are running past

@@ -104,7 +104,7 @@ void terminateProgram(int code) {
   endArithmetic();
   frame.running = false;
   // Error 62 comes only from the end of redirected input inside an entry;
-  // the platform says so on standard error once the terminal is given back.
+  // the platform says so on standard error once the terminal is restored.
   if (frame.errorCode == message::kErrorBase + error::kInputPastEnd) platform().noteStdinEndedInEntry();
   exitProcess(code & 0xFF);
 }

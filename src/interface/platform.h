@@ -130,9 +130,9 @@ class Platform {
   virtual const char* environmentValue(const char* name) = 0;
   // The run is ending because standard input ended in the middle of an
   // entry. The process's platform names that on standard error at exit,
-  // after the terminal is given back; standard output is not touched.
+  // after the terminal is restored; standard output is not touched.
   virtual void noteStdinEndedInEntry() {}
-  // Gives the terminal back and ends the process.
+  // Restores the terminal and ends the process.
   [[noreturn]] virtual void exitProcess(int code) = 0;
 };
 

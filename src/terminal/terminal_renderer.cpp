@@ -335,7 +335,7 @@ bool TerminalRenderer::pageRowBlank(int row) const {
 
 size_t TerminalRenderer::renderFinal() {
   renderUpdate();
-  used_ += giveBackSequence(out_ + used_, finalRow_, finalColumn_, textEndRow_, styleToRestore_);
+  used_ += restoreSequence(out_ + used_, finalRow_, finalColumn_, textEndRow_, styleToRestore_);
   termCursorRow_ = termCursorColumn_ = 0;
   termAttribute_ = -1;
   termCursorStyle_ = -1;
@@ -343,7 +343,7 @@ size_t TerminalRenderer::renderFinal() {
   return used_;
 }
 
-size_t TerminalRenderer::giveBackSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle) {
+size_t TerminalRenderer::restoreSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle) {
   size_t n = appendText(out, 0, "\x1b[r\x1b[0m\x1b[");  // the scroll region reset homes the cursor
   n = appendNumber(out, n, std::clamp(row, 1, 9999));
   n = appendText(out, n, ";");

@@ -61,7 +61,7 @@ class TerminalRenderer {
   // --- Updates of the terminal -------------------------------------------------
   // Builds the bytes that bring the terminal up to date; 0 when it already is.
   size_t renderUpdate();
-  // The last update and then the terminal given back (giveBackSequence at
+  // The last update and then the terminal restored (restoreSequence at
   // the output position). Always some bytes.
   size_t renderFinal();
   // The cursor style (DECSCUSR value) that the terminal reported at start,
@@ -77,16 +77,16 @@ class TerminalRenderer {
   // on the next row while the cursor is moved back into it).
   int terminalTextEndRow() const { return textEndRow_; }
 
-  // The bytes that give the terminal back, on every way out (the final
+  // The bytes that restore the terminal, on every way out (the final
   // update and the signal path alike): the whole screen as scroll region,
   // default attributes, the cursor at (row, column) or, when that is behind
   // text (column > 1) or the text goes on below it (textEndRow > row), at
   // the start of the row after textEndRow, the cursor style cursorStyle, the
   // cursor visible. No allocation and no library call, so that a signal
   // handler may build them. Returns the length; out needs room for
-  // kGiveBackMax bytes.
-  static constexpr size_t kGiveBackMax = 64;
-  static size_t giveBackSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle);
+  // kRestoreMax bytes.
+  static constexpr size_t kRestoreMax = 64;
+  static size_t restoreSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle);
 
  private:
   struct ShownCell {

@@ -14,7 +14,7 @@ namespace rangsum {
 // Standard input from a regular file is read a block at a time; every other
 // kind (pipe, terminal, device) byte by byte, so that a reader after this
 // one finds every byte not taken. For the file the same holds through the
-// offset: giveBack() puts it just behind the last byte taken, and is called
+// offset: restoreOffset() puts it just behind the last byte taken, and is called
 // at the end of every entry and at exit.
 class StdinBlocks {
  public:
@@ -29,14 +29,14 @@ class StdinBlocks {
   // (or a failed read).
   int next() {
     if (taken_ == filled_) {
-      giveBack();
+      restoreOffset();
       const ssize_t got = sys::read(0, block_, sizeof block_);
       if (got <= 0) return -1;
       filled_ = static_cast<size_t>(got);
     }
     return block_[taken_++];
   }
-  void giveBack() {
+  void restoreOffset() {
     if (filled_ > taken_) ::lseek(0, -static_cast<off_t>(filled_ - taken_), SEEK_CUR);
     filled_ = taken_ = 0;
   }

@@ -131,7 +131,7 @@ class SystemPlatform final : public Platform {
   }
   void beginLineEntry() override { terminal::setLineEntry(true); }
   void endLineEntry() override {
-    stdin_.giveBack();
+    stdin_.restoreOffset();
     terminal::setLineEntry(false);
   }
   void pause(unsigned milliseconds) override {
@@ -172,7 +172,7 @@ class SystemPlatform final : public Platform {
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
   [[noreturn]] void exitProcess(int code) override {
-    stdin_.giveBack();
+    stdin_.restoreOffset();
     if (terminal_ && !keyboard_.gone()) {
       checkResize();
       takeCursorStyle();
@@ -235,7 +235,7 @@ class SystemPlatform final : public Platform {
     pacer_.updated(terminal::coarseMilliseconds());
     if (length == 0) return;
     if (!terminal::writeAll(renderer_.updateBytes(), length)) {
-      terminal_ = false;  // gone: nothing more to show or to give back
+      terminal_ = false;  // gone: nothing more to show or to restore
       return;
     }
     terminal::setRestorePosition(renderer_.terminalCursorRow(), renderer_.terminalCursorColumn(),

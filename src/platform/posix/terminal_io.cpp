@@ -10,8 +10,8 @@
 // read back as they were typed.
 //
 // Signals: SIGINT and SIGPIPE are ignored for the whole run. SIGTERM, SIGHUP,
-// SIGQUIT, SIGALRM, SIGUSR1/2 and the fatal signals give the terminal back
-// (the give-back sequence of the renderer: scroll region, attributes, cursor
+// SIGQUIT, SIGALRM, SIGUSR1/2 and the fatal signals restore the terminal
+// (the restore sequence of the renderer: scroll region, attributes, cursor
 // position, style and visibility; then the saved settings) and then end the
 // process by the same signal with its default action. A signal that is
 // ignored when the program starts (nohup, `trap '' XFSZ`) stays ignored.
@@ -46,7 +46,7 @@ namespace {
 
 int ttyFd = -1;
 termios savedSettings;
-volatile sig_atomic_t givenBack = 0;  // the final bytes have been written
+volatile sig_atomic_t terminalRestored = 0;  // the final bytes have been written
 volatile sig_atomic_t restoreRow = 1;
 volatile sig_atomic_t restoreColumn = 1;
 volatile sig_atomic_t restoreTextEndRow = 1;
@@ -59,9 +59,9 @@ long typeAheadToMap = 0;
 InputTranslation foundTranslation;
 
 // How long a handler offers the give-back bytes to a terminal that does not
-// take them: this many polls of kGiveBackPollMs.
-constexpr int kGiveBackPolls = 10;
-constexpr int kGiveBackPollMs = 20;
+// take them: this many polls of kRestorePollMs.
+constexpr int kRestorePolls = 10;
+constexpr int kRestorePollMs = 20;
 
 // Room for the signal handlers when the fault is a stack overflow.
 alignas(16) unsigned char alternateStack[64 * 1024];
@@ -74,12 +74,12 @@ termios rawSettings(bool entry);
 // The give-back from a signal handler, bounded in time: the bytes go out
 // without blocking, waiting a short poll at most while the terminal takes
 // none, then the saved settings at once (TCSANOW).
-void giveBackWithoutBlocking() {
+void restoreWithoutBlocking() {
   if (ttyFd < 0) return;
-  if (!givenBack) {
-    uint8_t bytes[TerminalRenderer::kGiveBackMax];
+  if (!terminalRestored) {
+    uint8_t bytes[TerminalRenderer::kRestoreMax];
     const size_t length =
-        TerminalRenderer::giveBackSequence(bytes, restoreRow, restoreColumn, restoreTextEndRow, restoreStyle);
+        TerminalRenderer::restoreSequence(bytes, restoreRow, restoreColumn, restoreTextEndRow, restoreStyle);
     const int flags = ::fcntl(ttyFd, F_GETFL);
     ::fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);
     size_t done = 0;
@@ -87,9 +87,9 @@ void giveBackWithoutBlocking() {
       const ssize_t written = sys::write(ttyFd, bytes + done, length - done);
       if (written > 0) {
         done += static_cast<size_t>(written);
-      } else if (written < 0 && errno == EAGAIN && polls++ < kGiveBackPolls) {
+      } else if (written < 0 && errno == EAGAIN && polls++ < kRestorePolls) {
         pollfd descriptor{ttyFd, POLLOUT, 0};
-        sys::poll(&descriptor, 1, kGiveBackPollMs);
+        sys::poll(&descriptor, 1, kRestorePollMs);
       } else {
         break;
       }
@@ -100,8 +100,8 @@ void giveBackWithoutBlocking() {
 }
 
 void onTerminatingSignal(int number) {
-  giveBackWithoutBlocking();
-  givenBack = 1;
+  restoreWithoutBlocking();
+  terminalRestored = 1;
   // SA_RESETHAND has put the default action back; the signal stays blocked
   // until the handler returns and then ends the process (a fault recurs at
   // the same instruction with the default action).
@@ -113,7 +113,7 @@ void onResize(int) { resized = 1; }
 // A stop: the terminal as it was found while the process is stopped.
 void onStop(int) {
   const int savedErrno = errno;
-  if (!givenBack) giveBackWithoutBlocking();
+  if (!terminalRestored) restoreWithoutBlocking();
   // Stop for real: the default action, with the signal let through.
   struct sigaction stop {
   }, previous{};
@@ -138,7 +138,7 @@ void onStop(int) {
 // foreground, which continues it once more.
 void onContinue(int) {
   const int savedErrno = errno;
-  if (ttyFd >= 0 && !givenBack && ::tcgetpgrp(ttyFd) == ::getpgrp()) {
+  if (ttyFd >= 0 && !terminalRestored && ::tcgetpgrp(ttyFd) == ::getpgrp()) {
     const termios raw = rawSettings(inLineEntry != 0);
     ::tcsetattr(ttyFd, TCSANOW, &raw);
     resized = 1;    // the size may have changed while stopped
@@ -235,7 +235,7 @@ bool open() {
   return true;
 }
 
-bool isOpen() { return ttyFd >= 0 && !givenBack; }
+bool isOpen() { return ttyFd >= 0 && !terminalRestored; }
 
 uint8_t eraseByte() {
   if (ttyFd < 0) return 0x7F;
@@ -322,9 +322,9 @@ void setCursorStyleToRestore(int style) { restoreStyle = style; }
 // back (at once, without waiting for output that may never drain), and the
 // give-back bytes unless the final bytes are out.
 void restore(const uint8_t* finalBytes, size_t length) {
-  if (ttyFd < 0 || givenBack) return;
+  if (ttyFd < 0 || terminalRestored) return;
   writeAll(finalBytes, length);
-  givenBack = 1;
+  terminalRestored = 1;
   ::tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
   sigset_t all, previous;
   sigfillset(&all);

@@ -1,6 +1,6 @@
 // The controlling terminal as a device: opening it, its settings (raw mode,
 // with or without signal keys), its size, reading and writing, and the signal
-// handling that gives it back on every way out. Used by the system platform.
+// handling that restores it on every way out. Used by the system platform.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@ namespace rangsum::terminal {
 
 // Installs the process's signal handling (SIGINT and SIGPIPE ignored, the
 // terminating signals restore the terminal first, SIGWINCH noted, SIGTSTP
-// and SIGCONT give the terminal back and take it again), opens the
+// and SIGCONT restore the terminal and take it again), opens the
 // controlling terminal, saves its settings and enters raw mode outside an
 // entry. A signal that is ignored when the program starts stays ignored.
 // False when there is no controlling terminal, or when the process is a
@@ -61,7 +61,7 @@ void drainNearlyFullQueue();
 void setRestorePosition(int row, int column, int textEndRow);
 void setCursorStyleToRestore(int style);
 // Writes the final bytes, puts back the settings found at start and closes
-// the terminal. Nothing happens once it has been given back.
+// the terminal. Nothing happens once it has been restored.
 void restore(const uint8_t* finalBytes, size_t length);
 
 // Milliseconds of a monotonic clock; the coarse one is cheaper and good to a
