@@ -25,8 +25,8 @@ namespace {
 
 // --- Tables -------------------------------------------------------------------
 
-// EditCommand codes. Codes without a name of their own either do nothing
-// (the function keys, 20h to 2Bh) or sound the bell.
+// EditCommand codes. The codes that act are in kCommandTable; the function
+// keys (20h to 2Bh) do nothing, and every other code sounds the bell.
 namespace command {
 inline constexpr uint8_t kWordLeft = 0x02;
 inline constexpr uint8_t kBreakKey = 0x03;
@@ -46,8 +46,14 @@ inline constexpr uint8_t kCursorLeft = 0x1D;
 inline constexpr uint8_t kDeleteUnder = 0x7F;
 inline constexpr uint8_t kNullByte = 0x10;          // byte 00h of redirected input: bell
 inline constexpr uint8_t kOtherKey = 0x80;          // a non-character key without a use: bell
-inline constexpr uint8_t kFirstFunctionKey = 0x20;  // F1
+inline constexpr uint8_t kFirstFunctionKey = 0x20;  // F1, F2 is 21h, ...
 inline constexpr uint8_t kLastFunctionKey = 0x2B;   // F12
+// Codes of keys that only sound the bell.
+inline constexpr uint8_t kCtrlG = 0x07;
+inline constexpr uint8_t kCtrlL = 0x0C;  // also Ctrl-Home
+inline constexpr uint8_t kCtrlPgDn = 0x1A;
+inline constexpr uint8_t kCursorUp = 0x1E;
+inline constexpr uint8_t kCursorDown = 0x1F;
 }  // namespace command
 
 // What a character code from 00h to 1Fh becomes: an EditCommand code, or
@@ -57,17 +63,31 @@ inline constexpr int16_t kStaysCharacter = -1;
 inline constexpr int16_t kControlCharacterTable[32] = {
     command::kNullByte,  // 00h: only redirected input delivers it
     kStaysCharacter,     // 01h
-    0x02, 0x03,          // Ctrl-B WordLeft, Ctrl-C BreakKey
-    kStaysCharacter,     // 04h
-    0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E,  // same code (07h, 0Ch: bell)
-    kStaysCharacter, kStaysCharacter, kStaysCharacter,           // 0Fh, 10h, 11h
-    0x12,                                                        // Ctrl-R ToggleInsert
-    kStaysCharacter,                                             // 13h (Ctrl-S)
-    0x14, 0x15,                                                  // Ctrl-T, Ctrl-U
+    command::kWordLeft,         // 02h Ctrl-B
+    command::kBreakKey,         // 03h Ctrl-C
+    kStaysCharacter,            // 04h
+    command::kEraseToEnd,       // 05h Ctrl-E
+    command::kWordRight,        // 06h Ctrl-F
+    command::kCtrlG,            // 07h: bell
+    command::kDeleteLeft,       // 08h Backspace
+    command::kTabToStop,        // 09h Tab
+    command::kIgnoredKey,       // 0Ah line feed
+    command::kLineStart,        // 0Bh Ctrl-K
+    command::kCtrlL,            // 0Ch: bell
+    command::kEnterKey,         // 0Dh Enter
+    command::kLineEnd,          // 0Eh Ctrl-N
+    kStaysCharacter, kStaysCharacter, kStaysCharacter,  // 0Fh, 10h, 11h
+    command::kToggleInsert,     // 12h Ctrl-R
+    kStaysCharacter,            // 13h (Ctrl-S)
+    command::kToggleKeyLabels,  // 14h Ctrl-T
+    command::kEraseLine,        // 15h Ctrl-U
     kStaysCharacter, kStaysCharacter, kStaysCharacter, kStaysCharacter,
-    kStaysCharacter,         // 16h to 1Ah
-    command::kEraseLine,     // 1Bh Esc
-    0x1C, 0x1D, 0x1E, 0x1F,  // Ctrl-\ right, Ctrl-] left, 1Eh and 1Fh bell
+    kStaysCharacter,            // 16h to 1Ah
+    command::kEraseLine,        // 1Bh Esc
+    command::kCursorRight,      // 1Ch Ctrl-\ (the PC's Right)
+    command::kCursorLeft,       // 1Dh Ctrl-] (the PC's Left)
+    command::kCursorUp,         // 1Eh: bell
+    command::kCursorDown,       // 1Fh: bell
 };
 // clang-format on
 
@@ -78,41 +98,25 @@ struct ScanCodeEntry {
 };
 // clang-format off
 inline constexpr ScanCodeEntry kScanCodeTable[] = {
-    {0x3B, 0x20}, {0x3C, 0x21}, {0x3D, 0x22}, {0x3E, 0x23}, {0x3F, 0x24},  // F1 to F5
-    {0x40, 0x25}, {0x41, 0x26}, {0x42, 0x27}, {0x43, 0x28}, {0x44, 0x29},  // F6 to F10
-    {0x85, 0x2A}, {0x86, 0x2B},                                            // F11, F12
+    {0x3B, command::kFirstFunctionKey + 0}, {0x3C, command::kFirstFunctionKey + 1},  // F1, F2
+    {0x3D, command::kFirstFunctionKey + 2}, {0x3E, command::kFirstFunctionKey + 3},  // F3, F4
+    {0x3F, command::kFirstFunctionKey + 4}, {0x40, command::kFirstFunctionKey + 5},  // F5, F6
+    {0x41, command::kFirstFunctionKey + 6}, {0x42, command::kFirstFunctionKey + 7},  // F7, F8
+    {0x43, command::kFirstFunctionKey + 8}, {0x44, command::kFirstFunctionKey + 9},  // F9, F10
+    {0x85, command::kFirstFunctionKey + 10}, {0x86, command::kLastFunctionKey},      // F11, F12
     {0x73, command::kWordLeft},                                            // Ctrl-Left
     {0x75, command::kEraseToEnd},                                          // Ctrl-End
     {0x74, command::kWordRight},                                           // Ctrl-Right
     {0x47, command::kLineStart},                                           // Home
-    {0x77, 0x0C},                                                          // Ctrl-Home: bell
+    {0x77, command::kCtrlL},                                               // Ctrl-Home: bell
     {0x4F, command::kLineEnd},                                             // End
     {0x52, command::kToggleInsert},                                        // Ins
-    {0x76, 0x1A},                                                          // Ctrl-PgDn: bell
+    {0x76, command::kCtrlPgDn},                                            // Ctrl-PgDn: bell
     {0x4D, command::kCursorRight},                                         // Right
     {0x4B, command::kCursorLeft},                                          // Left
-    {0x48, 0x1E},                                                          // Up: bell
-    {0x50, 0x1F},                                                          // Down: bell
+    {0x48, command::kCursorUp},                                            // Up: bell
+    {0x50, command::kCursorDown},                                          // Down: bell
     {0x53, command::kDeleteUnder},                                         // Del
-};
-// clang-format on
-
-// The commands that act, and whether each switches insertMode off before it
-// acts. Codes not listed keep insertMode and do not act.
-struct CommandEntry {
-  uint8_t command;
-  bool switchesInsertOff;
-};
-// clang-format off
-inline constexpr CommandEntry kCommandTable[] = {
-    {command::kWordLeft, true},        {command::kBreakKey, true},
-    {command::kEraseToEnd, true},      {command::kWordRight, true},
-    {command::kDeleteLeft, false},     {command::kTabToStop, false},
-    {command::kIgnoredKey, true},      {command::kLineStart, true},
-    {command::kEnterKey, true},        {command::kLineEnd, true},
-    {command::kToggleInsert, false},   {command::kToggleKeyLabels, false},
-    {command::kEraseLine, true},       {command::kCursorRight, true},
-    {command::kCursorLeft, true},      {command::kDeleteUnder, false},
 };
 // clang-format on
 
@@ -123,18 +127,10 @@ constexpr uint8_t commandForScanCode(uint8_t scanCode) {
   return command::kOtherKey;
 }
 
-constexpr bool switchesInsertOff(uint8_t code) {
-  for (const CommandEntry& entry : kCommandTable) {
-    if (entry.command == code) return entry.switchesInsertOff;
-  }
-  return false;
-}
-
 static_assert(commandForScanCode(0x4D) == command::kCursorRight);
 static_assert(commandForScanCode(0x01) == command::kOtherKey);
 static_assert(kControlCharacterTable[0x1B] == command::kEraseLine);
-static_assert(kControlCharacterTable[0x1F] == 0x1F);
-static_assert(switchesInsertOff(command::kIgnoredKey) && !switchesInsertOff(command::kTabToStop));
+static_assert(kControlCharacterTable[0x1F] == command::kCursorDown);
 
 // Word characters for the word movements: letters and digits.
 constexpr bool isWordCharacter(uint8_t c) {
@@ -382,63 +378,67 @@ void enterKey() {
   if (!bothRedirected()) setScreenPosition(row, column);
 }
 
+void toggleInsert() { lineBuffer.insertMode = !lineBuffer.insertMode; }
+
+void toggleKeyLabels() {
+  console.keyLabelsShown = !console.keyLabelsShown;
+  refreshKeyLine();
+}
+
+void ignoreKey() {}
+
+[[noreturn]] void breakKey() {
+  abandonEntry();
+  breakExit();
+}
+
+// The commands that act: each code's action, and whether it switches
+// insertMode off before it acts.
+struct CommandEntry {
+  uint8_t code;
+  bool switchesInsertOff;
+  void (*act)();
+};
+// clang-format off
+constexpr CommandEntry kCommandTable[] = {
+    {command::kWordLeft,         true,  wordLeft},
+    {command::kBreakKey,         true,  breakKey},
+    {command::kEraseToEnd,       true,  eraseToEnd},
+    {command::kWordRight,        true,  wordRight},
+    {command::kDeleteLeft,       false, deleteLeft},
+    {command::kTabToStop,        false, tabToStop},
+    {command::kIgnoredKey,       true,  ignoreKey},
+    {command::kLineStart,        true,  moveToLineStart},
+    {command::kEnterKey,         true,  enterKey},
+    {command::kLineEnd,          true,  moveToLineEnd},
+    {command::kToggleInsert,     false, toggleInsert},
+    {command::kToggleKeyLabels,  false, toggleKeyLabels},
+    {command::kEraseLine,        true,  eraseLine},
+    {command::kCursorRight,      true,  cursorRight},
+    {command::kCursorLeft,       true,  cursorLeft},
+    {command::kDeleteUnder,      false, deleteUnder},
+};
+// clang-format on
+
+constexpr const CommandEntry* findCommand(uint8_t code) {
+  for (const CommandEntry& entry : kCommandTable)
+    if (entry.code == code) return &entry;
+  return nullptr;
+}
+
+static_assert(findCommand(command::kIgnoredKey)->switchesInsertOff &&
+              !findCommand(command::kTabToStop)->switchesInsertOff);
+static_assert(findCommand(command::kCtrlG) == nullptr && findCommand(command::kFirstFunctionKey) == nullptr);
+
+// An EditCommand: its action from the table; a code not there keeps
+// insertMode and does nothing (a function key) or sounds the bell.
 void carryOut(uint8_t code) {
-  // clang-format off
-  switch (code) {
-    case command::kCursorRight:
-      cursorRight();
-      return;
-    case command::kCursorLeft:
-      cursorLeft();
-      return;
-    case command::kWordLeft:
-      wordLeft();
-      return;
-    case command::kWordRight:
-      wordRight();
-      return;
-    case command::kLineStart:
-      moveToLineStart();
-      return;
-    case command::kLineEnd:
-      moveToLineEnd();
-      return;
-    case command::kDeleteLeft:
-      deleteLeft();
-      return;
-    case command::kDeleteUnder:
-      deleteUnder();
-      return;
-    case command::kEraseToEnd:
-      eraseToEnd();
-      return;
-    case command::kEraseLine:
-      eraseLine();
-      return;
-    case command::kTabToStop:
-      tabToStop();
-      return;
-    case command::kToggleInsert:
-      lineBuffer.insertMode = !lineBuffer.insertMode;
-      return;
-    case command::kToggleKeyLabels:
-      console.keyLabelsShown = !console.keyLabelsShown;
-      refreshKeyLine();
-      return;
-    case command::kIgnoredKey:
-      return;
-    case command::kEnterKey:
-      enterKey();
-      return;
-    case command::kBreakKey:
-      abandonEntry();
-      breakExit();
-    default:
-      if (code >= command::kFirstFunctionKey && code <= command::kLastFunctionKey) return;
-      consoleBell();
-      return;
+  if (const CommandEntry* entry = findCommand(code)) {
+    if (entry->switchesInsertOff) lineBuffer.insertMode = false;
+    entry->act();
+  } else if (code < command::kFirstFunctionKey || code > command::kLastFunctionKey) {
+    consoleBell();
   }
-  // clang-format on
 }
 
 // Takes the next keystroke: a byte of redirected standard input, or a key.
@@ -500,7 +500,6 @@ const uint8_t* readLine(uint16_t& length) {
       continue;
     }
     putPendingKeys();
-    if (switchesInsertOff(key.code)) line.insertMode = false;
     carryOut(key.code);
   }
   // Step 5: the cursor is hidden again, as during output.

@@ -91,7 +91,8 @@ void printItem(CountedString text, PrintSeparator separator) { writeItem(text.te
 // 2. The line break. printItem breaks in front of an item when
 //    used + L > W and used > 0, used being the output column - 1 and W the
 //    screen width. Here W >= 40 > 17 >= L, so used + L > W already means
-//    used > W - L > 0: the first test alone decides. The break is decided
+//    used > W - L > 0: one comparison with the decade's bound W - L
+//    decides (itemStartsNewLine, told that L <= W). The break is decided
 //    before the item is written, from L, and writes CR LF into the stream
 //    (on the screen: one new line); after it used is 0.
 // 3. The column. The stream's column counts modulo 256 and can start at any
@@ -143,38 +144,49 @@ struct ScreenItems {
   }
 };
 
-// The items of the values 10q + from to 10q + to at p, with line breaks;
-// returns the end of what was written. Bytes from there up to 16 further
-// may have been written over too.
+// The values 10q + from to 10q + to, one decade of the count or a part of it.
+struct Decade {
+  uint64_t q;
+  unsigned from, to;
+};
+
+// The line being filled: the columns used of its width.
+struct Line {
+  int used;
+  int width;
+};
+
+// The items of the decade at p, in the block that starts at start, with
+// line breaks; returns the end of what was written. Bytes from there up to
+// 16 further may have been written over too.
 template <class Items>
-inline char* writeDecade(Items& items, char* start, char* p, int& used, int width, uint64_t q, unsigned from,
-                         unsigned to) {
+inline char* writeDecade(Items& items, char* start, char* p, Line& line, Decade decade) {
   // " <q>" and room behind it for writeWholeDigits and the 16-byte store.
   char front[1 + 16 + 8 + 7];
   front[0] = ' ';
-  const int digits = q == 0 ? 0 : detail::writeWholeDigits(front + 1, q);
+  const int digits = decade.q == 0 ? 0 : detail::writeWholeDigits(front + 1, decade.q);
   const int length = digits + 3;
   // At most 18 columns on a line of 40 or 80: the fit test's bound is
   // width - length, one comparison per item.
-  if (length > width) __builtin_unreachable();
-  for (unsigned d = from; d <= to; ++d) {
-    if (itemStartsNewLine(used, length, width)) {
+  if (length > line.width) __builtin_unreachable();
+  for (unsigned d = decade.from; d <= decade.to; ++d) {
+    if (itemStartsNewLine(line.used, length, line.width)) {
       p = items.lineBreak(start, p);
-      used = 0;
+      line.used = 0;
     }
     std::memcpy(p, front, 16);
     const uint16_t tail = static_cast<uint16_t>(('0' + d) | (' ' << 8));
     std::memcpy(p + length - 2, &tail, 2);
     p += length;
-    used += length;
+    line.used += length;
   }
   return p;
 }
 
 // Writes the items of the values from `value` to `last` a block at a time
-// and returns used.
+// and returns the columns used of the last line.
 template <class Items>
-int writeCountingItems(Items& items, uint64_t value, uint64_t last, int used, int width) {
+int writeCountingItems(Items& items, uint64_t value, uint64_t last, Line line) {
   for (;;) {
     char* const start = items.block();
     char* p = start;
@@ -184,10 +196,10 @@ int writeCountingItems(Items& items, uint64_t value, uint64_t last, int used, in
       const unsigned from = static_cast<unsigned>(value - q * 10);
       const bool lastDecade = q == last / 10;
       const unsigned to = lastDecade ? static_cast<unsigned>(last - q * 10) : 9;
-      p = writeDecade(items, start, p, used, width, q, from, to);
+      p = writeDecade(items, start, p, line, Decade{q, from, to});
       if (lastDecade) {
         items.done(start, p);
-        return used;
+        return line.used;
       }
       value = q * 10 + 10;
     }
@@ -201,11 +213,11 @@ void printCountingRun(uint64_t first, uint64_t last) {
   const int width = console.screenWidth;
   if (console.stdoutRedirected) {
     StreamItems items;
-    const int used = writeCountingItems(items, first, last, console.streamColumn - 1, width);
+    const int used = writeCountingItems(items, first, last, Line{console.streamColumn - 1, width});
     console.streamColumn = static_cast<uint8_t>(used + 1);
   } else {
     ScreenItems items;
-    writeCountingItems(items, first, last, console.cursorColumn - 1, width);
+    writeCountingItems(items, first, last, Line{console.cursorColumn - 1, width});
   }
 }
 
