@@ -21,4 +21,8 @@ void writePlainError(const char* text, size_t length);
 // closed pipe (EPIPE), which is how `rangsum | head` ends and needs no word.
 void reportStdoutWriteError(int error);
 
+// Names a failed read of standard input on standard error
+// ("rangsum: read error on standard input: " and the reason).
+void reportStdinReadError(int error);
+
 }  // namespace rangsum

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,10 @@ namespace rangsum {
 // one finds every byte not taken. For the file the same holds through the
 // offset: restoreOffset() puts it just behind the last byte taken, and is called
 // at the end of every entry and at exit.
+//
+// A failed read ends standard input as its end does, but it is no end: the
+// first failure's error number is kept for the run's last word (EISDIR for
+// a directory, EBADF for a closed descriptor, EIO).
 class StdinBlocks {
  public:
   // Whether standard input is a regular file (asked once).
@@ -31,7 +36,7 @@ class StdinBlocks {
     if (taken_ == filled_) {
       restoreOffset();
       const ssize_t got = sys::read(0, block_, sizeof block_);
-      if (got <= 0) return -1;
+      if (got <= 0) return ended(got);
       filled_ = static_cast<size_t>(got);
     }
     return block_[taken_++];
@@ -41,9 +46,44 @@ class StdinBlocks {
     filled_ = taken_ = 0;
   }
 
+  // Not a regular file: can the next byte be read without a wait? The count
+  // the descriptor reports waiting (FIONREAD) is taken down byte by byte, so
+  // the descriptor is asked again only when it runs out.
+  bool byteReady() {
+    if (readyBytes_ == 0) readyBytes_ = sys::bytesQueued(0);
+    return readyBytes_ > 0;
+  }
+  // Not a regular file: the next byte, one read each, or -1 at the end (or
+  // a failed read). A non-blocking descriptor with nothing in it yet has not
+  // ended: it is waited for.
+  int nextByte() {
+    if (readyBytes_ > 0) --readyBytes_;
+    uint8_t byte;
+    for (;;) {
+      const ssize_t got = sys::read(0, &byte, 1);
+      if (got == 1) return byte;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        sys::waitReadable(0);
+        continue;
+      }
+      readyBytes_ = 0;
+      return ended(got);
+    }
+  }
+
+  // The error number of the first failed read; 0 when none failed.
+  int firstError() const { return firstErrno_; }
+
  private:
+  int ended(ssize_t got) {
+    if (got < 0 && firstErrno_ == 0) firstErrno_ = errno;
+    return -1;
+  }
+
   enum class Kind : uint8_t { Unknown, Regular, Other };
   Kind kind_ = Kind::Unknown;
+  int firstErrno_ = 0;
+  int readyBytes_ = 0;
   size_t filled_ = 0;
   size_t taken_ = 0;
   uint8_t block_[1 << 16];

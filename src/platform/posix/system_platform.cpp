@@ -1,13 +1,15 @@
 // The process's platform: the pieces below put together behind platform.h.
 //
 // The display is the controlling terminal (/dev/tty), also when standard
-// input or output is redirected. The text page is the video memory; the
+// input or output is redirected (one of them: with both redirected the
+// terminal is left alone). The text page is the video memory; the
 // terminal renderer sends the terminal what changed since the last update:
 // before every wait for a key or for standard input, before a pause, at the
 // end, and while output runs when the update pacer says so. The keyboard is
 // the terminal's (TerminalKeyboard), standard output goes out through
-// StdoutDelivery. Without a controlling terminal the page is an invisible
-// 80x25 page and the keyboard has nothing to give.
+// StdoutDelivery. Without a controlling terminal, or with both standard
+// streams redirected, the page is an invisible 80x25 page and the keyboard
+// has nothing to give.
 #include "platform/posix/system_platform.h"
 
 #include <poll.h>
@@ -130,9 +132,12 @@ class SystemPlatform final : public Platform {
     if (terminal_) keyboard_.flush();
   }
   void beginLineEntry() override { terminal::setLineEntry(true); }
+  // The entry is on the screen before whatever follows it: a count into a
+  // redirected standard output updates the screen no more.
   void endLineEntry() override {
     stdin_.restoreOffset();
     terminal::setLineEntry(false);
+    present();
   }
   void pause(unsigned milliseconds) override {
     present();
@@ -141,30 +146,27 @@ class SystemPlatform final : public Platform {
 
   // --- Standard streams -----------------------------------------------------
   int readStdinByte() override {
-    // A byte of a block already read is there without a wait: the screen
-    // need not be brought up to date for it.
+    // A byte that is there without a wait (of a block already read, or
+    // waiting in a pipe) is taken at the pace of typed keys: the screen is
+    // brought up to date when the update is due, and always before a wait.
     if (stdin_.regular()) {
       const int byte = stdin_.buffered();
       if (byte >= 0) return byte;
+      present();
+      return stdin_.next();
     }
-    present();
-    if (stdin_.regular()) return stdin_.next();
-    uint8_t byte;
-    for (;;) {
-      const ssize_t got = sys::read(0, &byte, 1);
-      if (got == 1) return byte;
-      // A non-blocking standard input with nothing in it yet has not ended.
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        sys::waitReadable(0);
-        continue;
-      }
-      return -1;
+    if (stdin_.byteReady()) {
+      paceUpdates();
+    } else {
+      present();
     }
+    return stdin_.nextByte();
   }
   bool isTerminal(int handle) override { return terminal_ && terminal::isTerminal(handle); }
   void writeStdout(const uint8_t* bytes, size_t length) override {
     terminal::drainNearlyFullQueue();
-    delivery_.deliver(bytes, length);
+    const StdoutDelivery::Watch watch{terminal::inputDescriptor(), terminal::drainNearlyFullQueue};
+    delivery_.deliver(bytes, length, terminal_ && watch.descriptor >= 0 ? &watch : nullptr);
   }
   int stdoutWriteError() const override { return delivery_.firstError(); }
 
@@ -191,7 +193,12 @@ class SystemPlatform final : public Platform {
   // An entry cut off by the end of redirected input shows only "Unprintable
   // error" in the dialogue; standard error says why, since input whose lines
   // end in line feeds alone runs together into one entry that never ends.
+  // A read that failed is named as such: it was no end of the input.
   void reportStdinEnded() const {
+    if (stdin_.firstError() != 0) {
+      reportStdinReadError(stdin_.firstError());
+      return;
+    }
     if (!stdinEndedInEntry_) return;
     static constexpr char kLine[] =
         "rangsum: standard input ended during an entry"

@@ -218,17 +218,20 @@ bool open() {
   installSignals();
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  // A background job with both streams redirected has no use for the
-  // terminal, and taking it would stop the job (SIGTTOU).
-  const bool background = ::tcgetpgrp(fd) != ::getpgrp();
-  if (::tcgetattr(fd, &savedSettings) != 0 ||
-      (background && !refersToControllingTerminal(0) && !refersToControllingTerminal(1))) {
+  // A run with both standard streams redirected shows nothing on the
+  // terminal and reads no key there: it leaves the terminal alone (no
+  // clear, no question, no raw mode), in the foreground as in a background
+  // job, where taking it would stop the job (SIGTTOU).
+  if (::tcgetattr(fd, &savedSettings) != 0 || (!refersToControllingTerminal(0) && !refersToControllingTerminal(1))) {
     ::close(fd);
     return false;
   }
   ttyFd = fd;
-  foundTranslation = InputTranslation{(savedSettings.c_iflag & ICRNL) != 0, (savedSettings.c_iflag & INLCR) != 0,
-                                      (savedSettings.c_iflag & IGNCR) != 0};
+  const cc_t endOfFile = savedSettings.c_cc[VEOF];
+  const bool canonical = (savedSettings.c_lflag & ICANON) != 0 && endOfFile != _POSIX_VDISABLE;
+  foundTranslation =
+      InputTranslation{(savedSettings.c_iflag & ICRNL) != 0, (savedSettings.c_iflag & INLCR) != 0,
+                       (savedSettings.c_iflag & IGNCR) != 0, canonical ? static_cast<uint8_t>(endOfFile) : uint8_t{0}};
   const termios raw = rawSettings(false);
   ::tcsetattr(ttyFd, TCSADRAIN, &raw);
   typeAheadToMap = sys::bytesQueued(ttyFd);
@@ -236,6 +239,8 @@ bool open() {
 }
 
 bool isOpen() { return ttyFd >= 0 && !terminalRestored; }
+
+int inputDescriptor() { return isOpen() ? ttyFd : -1; }
 
 uint8_t eraseByte() {
   if (ttyFd < 0) return 0x7F;

@@ -13,12 +13,14 @@ namespace rangsum::terminal {
 // and SIGCONT restore the terminal and take it again), opens the
 // controlling terminal, saves its settings and enters raw mode outside an
 // entry. A signal that is ignored when the program starts stays ignored.
-// False when there is no controlling terminal, or when the process is a
-// background job whose standard input and output are both redirected: it
-// leaves the terminal to the foreground job. The signal handling is in
+// False when there is no controlling terminal, or when standard input and
+// output are both redirected: such a run leaves the terminal alone. The signal handling is in
 // place either way.
 bool open();
 bool isOpen();
+// The terminal's descriptor while it is open and not given back, for a poll
+// that watches its input; -1 otherwise.
+int inputDescriptor();
 
 // The terminal's erase byte (VERASE) as found at start; 0 when disabled.
 uint8_t eraseByte();
@@ -70,14 +72,19 @@ int64_t milliseconds();
 int64_t coarseMilliseconds();
 
 // How the line discipline translated input under the settings found at
-// start (ICRNL, INLCR, IGNCR), and the byte that was typed for a byte it
-// delivered: Enter typed before raw mode was taken reads as CR, not LF.
+// start (ICRNL, INLCR, IGNCR, canonical input's end-of-file key), and the
+// byte that was typed for a byte it delivered: Enter typed before raw mode
+// was taken reads as CR, not LF, and Ctrl-D as Ctrl-D, not NUL.
 struct InputTranslation {
   bool crToNl = false;    // ICRNL
   bool nlToCr = false;    // INLCR
   bool ignoreCr = false;  // IGNCR: a typed CR was dropped, an LF is a typed LF
+  // The end-of-file key (VEOF) under canonical input, which the line
+  // discipline queues as a NUL; 0 when there is none.
+  uint8_t endOfFile = 0;
 };
 constexpr uint8_t asTyped(uint8_t byte, InputTranslation translation) {
+  if (byte == 0 && translation.endOfFile != 0) return translation.endOfFile;
   if (translation.ignoreCr) return byte;
   if (byte == '\n' && translation.crToNl) return '\r';
   // With INLCR alone a CR may have been typed as either; Enter is the likely one.
