@@ -290,7 +290,7 @@ void sendStreamItemOnNewLine(char* area, uint16_t length) {
 
 void writeBrokenLines(const char* text, size_t length, const uint16_t* breaks, size_t breakCount) {
   firstScreenOperation();
-  const size_t height = static_cast<size_t>(console.printAreaBottom - console.printAreaTop + 1);
+  const size_t height = size_t{console.printAreaBottom} - console.printAreaTop + 1;
   size_t start = 0;  // of the current line
   for (size_t n = 0;; ++n) {
     // From the bottom of a print area of several rows, each line break

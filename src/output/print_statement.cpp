@@ -119,7 +119,8 @@ struct StreamItems {
   char* block() { return streamBlockArea(); }
   char* lineBreak(char* start, char* p) {
     (void)start;
-    std::memcpy(p, "\r\n", 2);
+    p[0] = '\r';
+    p[1] = '\n';
     return p + 2;
   }
   void done(char* start, char* end) { keepStreamBlock(static_cast<size_t>(end - start)); }
@@ -135,7 +136,8 @@ struct ScreenItems {
   char* block() { return lines; }
   char* lineBreak(char* start, char* p) {
     breaks[breakCount++] = static_cast<uint16_t>(p - start);
-    std::memcpy(p, "\r\n", 2);
+    p[0] = '\r';
+    p[1] = '\n';
     return p + 2;
   }
   void done(char* start, char* end) {

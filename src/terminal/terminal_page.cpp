@@ -75,7 +75,8 @@ void TerminalPage::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t 
   for (int row = firstRow; row <= lastRow; ++row) {
     const int physical = rowOf_[row - 1];
     for (int column = firstColumn; column <= lastColumn; ++column) cells_[physical][column - 1] = Cell{' ', attribute};
-    std::memset(&touched_[physical][firstColumn - 1], 1, static_cast<size_t>(lastColumn - firstColumn + 1));
+    const int width = lastColumn - firstColumn + 1;
+    std::memset(&touched_[physical][firstColumn - 1], 1, static_cast<size_t>(width));
   }
 }
 

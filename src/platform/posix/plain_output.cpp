@@ -30,7 +30,8 @@ void reportError(const char* prefix, size_t prefixLength, int error) {
   std::memcpy(line, prefix, used);
   const char* reason = std::strerror(error);
   const size_t reasonLength = std::min(std::strlen(reason), sizeof line - used - 1);
-  std::memcpy(line + used, reason, reasonLength);
+  // A line for write(), not a C string: no NUL is wanted behind the reason.
+  std::memcpy(line + used, reason, reasonLength);  // NOLINT(bugprone-not-null-terminated-result)
   used += reasonLength;
   line[used++] = '\n';
   const ssize_t ignored = ::write(2, line, used);
