@@ -61,18 +61,16 @@ void append(char* text, size_t capacity, size_t& used, const char* piece) {
 
 CommandLine readCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  for (int i = 1; i < argc; ++i) {
-    const char* argument = argv[i];
-    if (is(argument, "--help") || is(argument, "-h")) {
-      line.action = CommandAction::Help;
-    } else if (is(argument, "--version")) {
-      line.action = CommandAction::Version;
-    } else {
-      line.action = CommandAction::Refuse;
-      line.refused = argument;
-      line.refusedOption = argument[0] == '-';
-    }
-    return line;
+  if (argc < 2) return line;
+  const char* argument = argv[1];
+  if (is(argument, "--help") || is(argument, "-h")) {
+    line.action = CommandAction::Help;
+  } else if (is(argument, "--version")) {
+    line.action = CommandAction::Version;
+  } else {
+    line.action = CommandAction::Refuse;
+    line.refused = argument;
+    line.refusedOption = argument[0] == '-';
   }
   return line;
 }

@@ -21,8 +21,8 @@ struct CommandLine {
 // The exit status of a refused command line.
 inline constexpr int kUsageExitStatus = 2;
 
-// Reads the arguments in order: the first --help, -h or --version answers,
-// unless an argument before it is refused.
+// Only the first argument decides: --help, -h or --version answers, any
+// other is refused (what follows it is not looked at).
 CommandLine readCommandLine(int argc, const char* const* argv);
 
 // The texts of the answers (standard output) and of a refusal (standard
