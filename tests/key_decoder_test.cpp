@@ -360,6 +360,13 @@ TEST(KeyDecoder, ReportsOfOtherProgramsAreDropped) {
   EXPECT_EQ(decode(decoder, "\x1b[1;5R"), (std::vector<Key>{{0, 0x60}}));
   EXPECT_EQ(decode(decoder, "\x1b]x||"), (std::vector<Key>{{0x1B, 0}, {']', 0}, {'x', 0}}));
   EXPECT_EQ(decode(decoder, "\x1bPy||"), (std::vector<Key>{{0x1B, 0}, {'P', 0}, {'y', 0}}));
+  // Once the position is in, the Esc key is the Esc key after the short
+  // timeout, also where the style question was never answered.
+  KeyDecoder unanswered;
+  unanswered.expectCursorStyleReport();
+  unanswered.expectCursorReport();
+  decode(unanswered, "\x1b[1;1R");
+  EXPECT_EQ(decode(unanswered, "\x1b|"), (std::vector<Key>{{0x1B, 0}}));
 }
 
 // st outside keypad application mode (measured on st 0.9).

@@ -46,8 +46,8 @@
 //                                              PM, APC, ST (also written as UTF-8), in a
 //                                              UTF-8 locale; in others only while an answer
 //                                              is awaited
-// After the short timeout, bytes that may begin a report (an Esc or a
-// sequence while an answer is awaited, a report's parameters or string
+// After the short timeout, bytes that may begin a report (an Esc or ESC [
+// while the position answer is awaited, a report's parameters or string
 // after the questions were asked) are held for the longer one and then
 // dropped; anything else was typed: an Esc alone, then the bytes after it.
 // A sequence broken by a byte that cannot continue it is an unknown key
@@ -443,11 +443,15 @@ bool KeyDecoder::mayBeAnswer() const {
   for (size_t i = 0; i < heldLength_; ++i)
     if (!isParameterByte(held_[i])) parametersOnly = false;
   // clang-format off
+  // An Esc alone, or ESC [ alone, is held while the position answer is
+  // awaited: it comes last (a terminal answers in order), so once it is in,
+  // nothing is awaited that could begin so, and the Esc key is not slowed
+  // on a terminal that never answers the style question.
   switch (state_) {
-    case State::Escape: return answerAwaited();
+    case State::Escape: return cursorReportExpected_;
     case State::Csi:
       if (eightBit_) return true;
-      return parametersOnly && (heldLength_ == 0 ? answerAwaited() : questionsAsked_);
+      return parametersOnly && (heldLength_ == 0 ? cursorReportExpected_ : questionsAsked_);
     case State::Str:
     case State::StrEscape:
       if (eightBit_) return true;
