@@ -31,11 +31,12 @@
 namespace rangsum::testing {
 
 struct ProcessResult {
-  std::string output;    // standard output
-  std::string errors;    // standard error
-  int exitCode = -1;     // -1 when ended by a signal
-  int signal = 0;        // the signal that ended it, 0 if none
-  bool stopped = false;  // the test stopped it (time or output limit)
+  std::string output;       // standard output
+  std::string errors;       // standard error
+  int exitCode = -1;        // -1 when ended by a signal
+  int signal = 0;           // the signal that ended it, 0 if none
+  bool coreDumped = false;  // it left a core file (WCOREDUMP)
+  bool stopped = false;     // the test stopped it (time or output limit)
 };
 
 struct ProcessOptions {
@@ -51,6 +52,18 @@ struct ProcessOptions {
   int signal = 0;
   size_t signalAfterBytes = 0;
   bool keepStdinOpen = false;  // the input is written and standard input left open
+  // Not -1: standard input is this descriptor of the test's (a file whose
+  // offset the test reads after the run) instead of the input string.
+  int stdinDescriptor = -1;
+  // Ignored in the child before the program starts, as a parent leaves them
+  // (`trap '' INT`, nohup).
+  std::vector<int> ignoredSignals;
+  // A process group of its own in this session (setpgid) instead of a session
+  // of its own: a group that is not orphaned, so that a stop signal stops it.
+  bool ownProcessGroup = false;
+  // Core files as large as they come, written in this directory (empty:
+  // none, in the test's directory).
+  std::string coreDirectory;
 };
 
 // The program under test: $RANGSUM_BINARY (ctest sets it), else ./rangsum.
@@ -87,7 +100,10 @@ inline void collectExit(pid_t child, ProcessResult& result) {
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.coreDumped = WCOREDUMP(status);
+  }
 }
 
 namespace detail {
@@ -97,11 +113,21 @@ namespace detail {
 [[noreturn]] inline void startChild(const ProcessOptions& options, const int (&in)[2], const int (&out)[2],
                                     const int (&err)[2], const std::string& path, char* const envp[],
                                     char* const* argv) {
-  setsid();
-  for (int number : {SIGPIPE, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  dup2(in[0], 0);
+  if (options.ownProcessGroup)
+    setpgid(0, 0);
+  else
+    setsid();
+  for (int number : {SIGPIPE, SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP}) ::signal(number, SIG_DFL);
+  for (int number : options.ignoredSignals) ::signal(number, SIG_IGN);
+  rlimit core{0, 0};
+  if (!options.coreDirectory.empty() && chdir(options.coreDirectory.c_str()) == 0 && getrlimit(RLIMIT_CORE, &core) == 0)
+    core.rlim_cur = core.rlim_max;
+  setrlimit(RLIMIT_CORE, &core);
+  if (options.stdinDescriptor >= 0) {
+    dup2(options.stdinDescriptor, 0);
+  } else {
+    dup2(in[0], 0);
+  }
   if (!options.stdoutPath.empty()) {
     int file = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 1);

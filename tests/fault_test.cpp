@@ -2,8 +2,11 @@
 // that is full, an output pipe whose reader goes away, input that stops in
 // the middle of an entry, and input of arbitrary bytes.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -22,65 +25,79 @@ const std::string kInputEndedLine =
 
 std::string show(const std::string& bytes) { return ::testing::PrintToString(bytes); }
 
-// Writes to a full device fail, the run goes on to its usual end, and the
-// lost output turns a success into exit code 1 with one line on standard
-// error. An error's 255 stays.
-TEST(FullOutputDevice, RunEndsAsUsualButDoesNotReportSuccess) {
+// The first write to a full device fails and ends the run there, whatever
+// the input would have led to (a count that never ends among them): exit
+// code 1 and one line on standard error.
+TEST(FullOutputDevice, FirstFailedWriteEndsTheRun) {
   struct Case {
     const char* what;
     std::string input;
-    int exitCode;
-    std::string errors;
   };
   // clang-format off
   const Case cases[] = {
-      {"orderly end", "1\r3\r", 1, kFullDeviceLine},
-      {"rejected entry, then an orderly end", "12X\r1\r2\r", 1, kFullDeviceLine},
-      {"break key", "12\x03", 1, kFullDeviceLine},
-      {"overflow of the total", "1E308\r1E308\r", 255, kFullDeviceLine},
-      {"input ended in an entry", "1\r", 255, kInputEndedLine + kFullDeviceLine},
+      {"orderly end", "1\r3\r"},
+      {"break key", "12\x03"},
+      {"overflow of the total", "1E308\r1E308\r"},
+      {"input ended in an entry", "1\r"},
+      {"a count that never ends", "9007199254740992\r9007199254740994\r"},
   };
   // clang-format on
   for (const Case& c : cases) {
     ProcessOptions options;
     options.stdoutPath = "/dev/full";
+    options.timeoutMs = 5000;
     const ProcessResult result = runProgram(c.input, options);
     EXPECT_FALSE(result.stopped) << c.what;
     EXPECT_EQ(result.signal, 0) << c.what;
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(result.errors, c.errors) << c.what;
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(result.errors, kFullDeviceLine) << c.what;
   }
 }
 
-// `rangsum < in | head -c N` on a long count: the program outlives its
-// reader without dying of SIGPIPE, finishes the count, and does not report
-// success; a closed pipe is no error worth a line of its own.
-TEST(ClosedOutputPipe, RunCompletesWithoutSignalOrMessage) {
-  const std::string input = "1\r100000\r";
+// `rangsum < in | head -c N`: once the reader has gone the program stops at
+// its next write, as other programs do: by SIGPIPE, without a word; with
+// SIGPIPE ignored by its parent, by the failed write (EPIPE): exit code 1
+// and the one line. A reader that reads to the end loses nothing.
+TEST(ClosedOutputPipe, ReaderGoneEndsTheRunAtTheNextWrite) {
+  const std::string kBrokenPipeLine =
+      std::string("rangsum: write error on standard output: ") + std::strerror(EPIPE) + "\n";
   struct Case {
+    std::string input;
     size_t bytesBeforeClose;
-    int exitCode;
+    bool pipeSignalIgnored;
   };
   // clang-format off
   const Case cases[] = {
-      {0, 1},         // closed before the first write
-      {20, 1},        // inside the first prompt
-      {300000, 1},    // in the middle of the count
-      {SIZE_MAX, 0},  // read to the end: nothing lost
+      {"1\r100000\r", 0,        false},  // closed before the first write
+      {"1\r100000\r", 20,       false},  // inside the first prompt
+      {"1\r1e9\r",    300000,   false},  // in the middle of a long count
+      {"1\r1e9\r",    300000,   true},
+      {"9007199254740992\r9007199254740994\r", 100, false},  // a count that never ends
+      {"9007199254740992\r9007199254740994\r", 100, true},
+      {"1\r100000\r", SIZE_MAX, false},  // read to the end: nothing lost
   };
   // clang-format on
   for (const Case& c : cases) {
-    ClosedPipeOptions options;
-    options.bytesBeforeClose = c.bytesBeforeClose;
-    const ProcessResult result = runWithClosedPipe(input, options);
-    const std::string label = "closed after " + std::to_string(c.bytesBeforeClose) + " bytes";
+    ProcessOptions options;
+    options.closeStdoutAfter = c.bytesBeforeClose;
+    options.timeoutMs = 5000;
+    if (c.pipeSignalIgnored) options.ignoredSignals = {SIGPIPE};
+    const ProcessResult result = runProgram(c.input, options);
+    const std::string label = show(c.input) + " closed after " + std::to_string(c.bytesBeforeClose) + " bytes" +
+                              (c.pipeSignalIgnored ? ", SIGPIPE ignored" : "");
     EXPECT_FALSE(result.stopped) << label;
-    EXPECT_EQ(result.signal, 0) << label;
-    EXPECT_EQ(result.exitCode, c.exitCode) << label;
-    EXPECT_EQ(result.errors, "") << label;
     EXPECT_EQ(result.output.substr(0, 20), kFirstPrompt.substr(0, std::min<size_t>(20, c.bytesBeforeClose))) << label;
     if (c.bytesBeforeClose == SIZE_MAX) {
-      EXPECT_EQ(endingOf(result.output), Ending::Total);
+      EXPECT_EQ(result.exitCode, 0) << label;
+      EXPECT_EQ(result.errors, "") << label;
+      EXPECT_EQ(endingOf(result.output), Ending::Total) << label;
+    } else if (c.pipeSignalIgnored) {
+      EXPECT_EQ(result.signal, 0) << label;
+      EXPECT_EQ(result.exitCode, 1) << label;
+      EXPECT_EQ(result.errors, kBrokenPipeLine) << label;
+    } else {
+      EXPECT_EQ(result.signal, SIGPIPE) << label;
+      EXPECT_EQ(result.errors, "") << label;
     }
   }
 }

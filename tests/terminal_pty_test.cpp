@@ -311,9 +311,10 @@ TEST(TerminalPty, SignalKeysOutsideAndInsideAnEntry) {
         // In an entry Ctrl-\ is a byte for the editor.
         if (!is(platform.readKey(), 0x1C, 0)) return 1;
         platform.endLineEntry();
-        // Outside, Ctrl-C and Ctrl-Z are bytes; Ctrl-\ ends the process.
+        // In the key wait, Ctrl-C and Ctrl-Z are bytes too.
         if (!is(platform.readKey(), 0x03, 0) || !is(platform.readKey(), 0x1A, 0)) return 2;
-        for (;;) platform.readKey();
+        // Where no key is read, Ctrl-\ ends the process.
+        for (;;) platform.pause(10);
       },
       [&] {
         tty.readUntil("\x1b[6n");

@@ -1,8 +1,8 @@
 // The system platform without a controlling terminal (as under cron or CI),
-// each case in a child process of its own session: standard output failures
-// are recorded and lose only their bytes, SIGPIPE and SIGINT do not end the
-// run, the invisible page stands in for the display, and the faults that
-// the system-call seam injects (EINTR, EAGAIN, short writes) cost no byte.
+// each case in a child process of its own session: the first failed write of
+// standard output ends the run with exit status 1, the invisible page stands
+// in for the display, and the faults that the system-call seam injects
+// (EINTR, EAGAIN, short writes) cost no byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -38,7 +38,7 @@ void write(Platform& platform, const char* text) {
   platform.writeStdout(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
-TEST(SystemPlatform, FailedStandardOutputIsRecordedAndOutputGoesOn) {
+TEST(SystemPlatform, FailedStandardOutputEndsTheRun) {
   struct Case {
     const char* name;
     int (*open)();
@@ -61,13 +61,12 @@ TEST(SystemPlatform, FailedStandardOutputIsRecordedAndOutputGoesOn) {
     const int fd = c.open();
     ASSERT_GE(fd, 0) << c.name;
     const int wanted = c.errnoWanted;
-    const int status = inChild(fd, [wanted](Platform& platform) {
-      write(platform, "first");
-      if (platform.stdoutWriteError() != wanted) return 2;
-      write(platform, "second");  // the run goes on; the first failure's errno stays
-      return platform.stdoutWriteError() == wanted ? 0 : 3;
+    const int status = inChild(fd, [](Platform& platform) {
+      ::signal(SIGPIPE, SIG_IGN);                       // a closed pipe is then a failed write
+      write(platform, "first");                         // ends the run when the write fails
+      return platform.stdoutWriteError() != 0 ? 2 : 0;  // not reached when it failed
     });
-    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(status, wanted != 0 ? 1 : 0) << c.name;
     ::close(fd);
   }
 }
@@ -77,7 +76,6 @@ TEST(SystemPlatform, WithoutATerminalNothingFails) {
   ASSERT_GE(fd, 0);
   const int status = inChild(fd, [](Platform& platform) {
     if (platform.isTerminal(0) || platform.isTerminal(1)) return 1;  // both count as redirected
-    ::raise(SIGINT);                                                 // ignored for the whole run
     // The invisible page takes the display's work.
     const DisplayState found = platform.queryDisplay();
     if (found.columns != 80 || found.rows != 25 || !found.textMode) return 2;

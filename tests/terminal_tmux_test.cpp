@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/terminal_glyphs.h"
@@ -175,18 +176,19 @@ TEST_F(TerminalRun, OnEveryWayOut) {
   }
 }
 
-// A count that never ends: Ctrl-C does nothing, Ctrl-\ ends it, and the
-// terminal is restored.
-TEST_F(TerminalRun, QuitKeyEndsACountThatRunsOn) {
-  TmuxSession session(80, 25, kDemo + " count 2000000000");
-  ASSERT_TRUE(session.waitForText("0  "));  // values are running past
-  session.sendKeys({"C-c"});
-  EXPECT_EQ(session.waitForExit(300), -1) << "Ctrl-C must not end the run";
-  session.sendKeys({"C-\\"});
-  EXPECT_EQ(session.waitForExit(), 128 + SIGQUIT);
-  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
-  ASSERT_TRUE(session.waitSettled());
-  EXPECT_TRUE(session.cursor().visible);
+// A count that never ends: where no key is read, the terminal's interrupt
+// and quit keys end it by their signals, and the terminal is restored.
+TEST_F(TerminalRun, SignalKeysEndACountThatRunsOn) {
+  for (const auto& [key, status] : {std::pair{"C-c", 128 + SIGINT}, std::pair{"C-\\", 128 + SIGQUIT}}) {
+    SCOPED_TRACE(key);
+    TmuxSession session(80, 25, kDemo + " count 2000000000");
+    ASSERT_TRUE(session.waitForText("0  "));  // values are running past
+    session.sendKeys({key});
+    EXPECT_EQ(session.waitForExit(), status);
+    EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+    ASSERT_TRUE(session.waitSettled());
+    EXPECT_TRUE(session.cursor().visible);
+  }
 }
 
 // A long count on the screen: the final screen is exact.

@@ -1,7 +1,5 @@
 #include "platform/posix/plain_output.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +7,16 @@
 #include "platform/posix/system_calls.h"
 
 namespace rangsum {
+namespace {
+
+// Appends text to line (of capacity room) from used on; the new length.
+size_t append(char* line, size_t used, size_t room, const char* text) {
+  const size_t length = std::min(std::strlen(text), room - used);
+  std::memcpy(line + used, text, length);
+  return used + length;
+}
+
+}  // namespace
 
 int writePlainOutput(const char* text, size_t length) {
   const int failure = sys::writeFully(1, reinterpret_cast<const uint8_t*>(text), length);
@@ -17,39 +25,27 @@ int writePlainOutput(const char* text, size_t length) {
   return 1;
 }
 
-void writePlainError(const char* text, size_t length) {
-  sys::writeFully(2, reinterpret_cast<const uint8_t*>(text), length);
-}
-
-namespace {
-
-// One line on standard error: the prefix and the reason for the error number.
-void reportError(const char* prefix, size_t prefixLength, int error) {
-  char line[256];
-  size_t used = prefixLength;
-  std::memcpy(line, prefix, used);
-  const char* reason = std::strerror(error);
-  const size_t reasonLength = std::min(std::strlen(reason), sizeof line - used - 1);
-  // A line for write(), not a C string: no NUL is wanted behind the reason.
-  std::memcpy(line + used, reason, reasonLength);  // NOLINT(bugprone-not-null-terminated-result)
-  used += reasonLength;
-  line[used++] = '\n';
-  const ssize_t ignored = ::write(2, line, used);
-  (void)ignored;
-}
-
-}  // namespace
+void writePlainError(const char* text, size_t length) { sys::writeErrorLine(text, length); }
 
 void reportStdoutWriteError(int error) {
-  if (error == 0 || error == EPIPE) return;
-  static constexpr char kPrefix[] = "rangsum: write error on standard output: ";
-  reportError(kPrefix, sizeof kPrefix - 1, error);
+  if (error != 0) reportError("write error on standard output", error);
 }
 
 void reportStdinReadError(int error) {
-  if (error == 0) return;
-  static constexpr char kPrefix[] = "rangsum: read error on standard input: ";
-  reportError(kPrefix, sizeof kPrefix - 1, error);
+  if (error != 0) reportError("read error on standard input", error);
+}
+
+void reportError(const char* what, int error) {
+  char line[256];
+  constexpr size_t kRoom = sizeof line - 1;  // the line feed always fits
+  size_t used = append(line, 0, kRoom, "rangsum: ");
+  used = append(line, used, kRoom, what);
+  if (error != 0) {
+    used = append(line, used, kRoom, ": ");
+    used = append(line, used, kRoom, std::strerror(error));
+  }
+  line[used++] = '\n';
+  sys::writeErrorLine(line, used);
 }
 
 }  // namespace rangsum

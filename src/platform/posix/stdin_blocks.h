@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/posix/system_calls.h"
+#include "platform/posix/terminal_io.h"
 
 namespace rangsum {
 
@@ -16,7 +17,9 @@ namespace rangsum {
 // kind (pipe, terminal, device) byte by byte, so that a reader after this
 // one finds every byte not taken. For the file the same holds through the
 // offset: restoreOffset() puts it just behind the last byte taken, and is called
-// at the end of every entry and at exit.
+// at the end of every entry and at exit; a signal that ends the process puts
+// it back too (the count of bytes read ahead is kept where the handler finds
+// it).
 //
 // A failed read ends standard input as its end does, but it is no end: the
 // first failure's error number is kept for the run's last word (EISDIR for
@@ -29,20 +32,41 @@ class StdinBlocks {
     return kind_ == Kind::Regular;
   }
   // A byte of the block already read, or -1 when none is left.
-  int buffered() { return taken_ < filled_ ? block_[taken_++] : -1; }
+  int buffered() {
+    if (taken_ == filled_) return -1;
+    terminal::setStdinReadAhead(filled_ - taken_ - 1);
+    return block_[taken_++];
+  }
   // The next byte, read with the next block, or -1 at the end of the file
   // (or a failed read).
   int next() {
     if (taken_ == filled_) {
       restoreOffset();
+      // Held: a signal between the read and the count would leave the
+      // offset a block ahead.
+      terminal::holdEndingSignals(true);
       const ssize_t got = sys::read(0, block_, sizeof block_);
-      if (got <= 0) return ended(got);
-      filled_ = static_cast<size_t>(got);
+      const int readErrno = errno;
+      if (got > 0) {
+        filled_ = static_cast<size_t>(got);
+        terminal::setStdinReadAhead(filled_);
+      }
+      terminal::holdEndingSignals(false);
+      if (got <= 0) {
+        errno = readErrno;
+        return ended(got);
+      }
     }
+    terminal::setStdinReadAhead(filled_ - taken_ - 1);
     return block_[taken_++];
   }
   void restoreOffset() {
-    if (filled_ > taken_) ::lseek(0, -static_cast<off_t>(filled_ - taken_), SEEK_CUR);
+    if (filled_ > taken_) {
+      terminal::holdEndingSignals(true);
+      sys::lseek(0, -static_cast<off_t>(filled_ - taken_), SEEK_CUR);
+      terminal::setStdinReadAhead(0);
+      terminal::holdEndingSignals(false);
+    }
     filled_ = taken_ = 0;
   }
 

@@ -1,18 +1,24 @@
 // The system-call seam: the real calls, and the retrying helpers.
 #include "platform/posix/system_calls.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rangsum::sys {
 namespace {
 
 int realBytesQueued(int descriptor, int* count) { return ::ioctl(descriptor, FIONREAD, count); }
+int realOpen(const char* path, int flags) { return ::open(path, flags); }
+int realGetStatusFlags(int descriptor) { return ::fcntl(descriptor, F_GETFL); }
+int realSetStatusFlags(int descriptor, int flags) { return ::fcntl(descriptor, F_SETFL, flags); }
+int realWindowSize(int descriptor, winsize* size) { return ::ioctl(descriptor, TIOCGWINSZ, size); }
 
 }  // namespace
 
-const Calls kRealCalls{::read, ::write, ::poll, ::nanosleep, realBytesQueued, ::fstat};
+const Calls kRealCalls{::read,      ::write,     ::poll,      ::nanosleep,        realBytesQueued,    realOpen,
+                       ::close,     ::fstat,     ::lseek,     realGetStatusFlags, realSetStatusFlags, ::isatty,
+                       ::tcgetpgrp, ::tcgetattr, ::tcsetattr, ::tcflush,          realWindowSize};
 Calls calls = kRealCalls;
 
 void sleepMilliseconds(unsigned milliseconds) {
@@ -40,6 +46,12 @@ int writeFully(int descriptor, const uint8_t* bytes, size_t length) {
     }
   }
   return 0;
+}
+
+void writeErrorLine(const char* text, size_t length) {
+  const int savedErrno = errno;
+  writeFully(2, reinterpret_cast<const uint8_t*>(text), length);
+  errno = savedErrno;
 }
 
 }  // namespace rangsum::sys

@@ -10,6 +10,12 @@
 // StdoutDelivery. Without a controlling terminal, or with both standard
 // streams redirected, the page is an invisible 80x25 page and the keyboard
 // has nothing to give.
+//
+// A run ends early, with exit status 1 and one line on standard error, at
+// the first write of standard output that fails, when the terminal goes away
+// (a write or read of it fails, its input ends) and when the terminal refuses
+// a change of its settings; the terminal is restored first, as far as it
+// is still there.
 #include "platform/posix/system_platform.h"
 
 #include <poll.h>
@@ -43,7 +49,17 @@ bool parsesControlStrings(const char* term) { return term == nullptr || std::str
 class SystemPlatform final : public Platform {
  public:
   SystemPlatform() {
-    terminal_ = terminal::open();
+    switch (terminal::open()) {
+      case terminal::OpenResult::Opened:
+        terminal_ = true;
+        break;
+      case terminal::OpenResult::None:
+        break;
+      case terminal::OpenResult::Failed:
+        reportError(terminal::openFailure(), terminal::openError());
+        std::_Exit(1);
+    }
+    keyboardIsStdin_ = terminal_ && terminal::isTerminal(0);
     utf8_ = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     renderer_.setUtf8(utf8_);
     keyboard_.configure(KeyDecoderSettings{terminal::eraseByte(), utf8_});
@@ -118,25 +134,36 @@ class SystemPlatform final : public Platform {
 
   // --- Keyboard -------------------------------------------------------------
   Keystroke readKey() override {
-    if (!terminal_ || keyboard_.gone()) return noKeyboard();
+    if (!terminal_) return noKeyboard();
+    if (keyboard_.gone()) terminalGone();
+    // Outside an entry (the key wait) the signal keys are bytes only while
+    // the key is awaited.
+    const bool alreadyReading = readingKeys_;
+    setReadingKeys(true);
     if (keyboard_.keyReady()) {
       paceUpdates();
     } else if (!keyboard_.waitForKey([](void* self) { static_cast<SystemPlatform*>(self)->present(); }, this)) {
-      return noKeyboard();
+      terminalGone();
     }
     takeCursorStyle();
-    return keyboard_.takeKey();
+    const Keystroke key = keyboard_.takeKey();
+    if (!alreadyReading) setReadingKeys(false);
+    return key;
   }
   bool keyWaiting() override { return terminal_ && keyboard_.keyWaiting(); }
   void flushKeyboard() override {
     if (terminal_) keyboard_.flush();
   }
-  void beginLineEntry() override { terminal::setLineEntry(true); }
+  // An entry typed at the terminal reads the keyboard from its start to its
+  // end; one read from redirected standard input leaves the signal keys on.
+  void beginLineEntry() override {
+    if (keyboardIsStdin_) setReadingKeys(true);
+  }
   // The entry is on the screen before whatever follows it: a count into a
   // redirected standard output updates the screen no more.
   void endLineEntry() override {
     stdin_.restoreOffset();
-    terminal::setLineEntry(false);
+    setReadingKeys(false);
     present();
   }
   void pause(unsigned milliseconds) override {
@@ -163,32 +190,83 @@ class SystemPlatform final : public Platform {
     return stdin_.nextByte();
   }
   bool isTerminal(int handle) override { return terminal_ && terminal::isTerminal(handle); }
+  // The first write that fails ends the run (a closed pipe too, when
+  // SIGPIPE was ignored at start; else that signal has ended it already).
   void writeStdout(const uint8_t* bytes, size_t length) override {
+    if (stdoutError_ != 0) return;  // the run is ending on a failed write
     terminal::drainNearlyFullQueue();
     const StdoutDelivery::Watch watch{terminal::inputDescriptor(), terminal::drainNearlyFullQueue};
     delivery_.deliver(bytes, length, terminal_ && watch.descriptor >= 0 ? &watch : nullptr);
+    if (delivery_.firstError() == 0) return;
+    stdoutError_ = delivery_.firstError();
+    if (!ending_) endRun(1);
   }
-  int stdoutWriteError() const override { return delivery_.firstError(); }
+  int stdoutWriteError() const override { return stdoutError_; }
 
   // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
-  [[noreturn]] void exitProcess(int code) override {
-    stdin_.restoreOffset();
-    if (terminal_ && !keyboard_.gone()) {
-      checkResize();
-      takeCursorStyle();
-      const size_t length = renderer_.renderFinal();
-      terminal::restore(renderer_.updateBytes(), length);
-    }
-    reportStdinEnded();
-    std::_Exit(reportLostOutput(code));
-  }
+  [[noreturn]] void exitProcess(int code) override { endRun(code); }
 
  private:
   // No keyboard to read (no terminal, or it has gone away): every read gives
   // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
   static Keystroke noKeyboard() { return Keystroke{0, 0}; }
+
+  // Restores the terminal, names what went wrong and ends the process:
+  // code, or 1 after a failure of the terminal, 1 in place of a success
+  // after a failed write of standard output (an error's 255 stays).
+  [[noreturn]] void endRun(int code) {
+    ending_ = true;
+    stdin_.restoreOffset();
+    restoreTerminal();
+    reportStdinEnded();
+    if (stdoutError_ != 0) {
+      reportStdoutWriteError(stdoutError_);
+      if (code == 0) code = 1;
+    }
+    if (terminalGone_) {
+      reportError("the terminal has gone away", 0);
+      code = 1;
+    } else if (modeError_ != 0) {
+      reportError("cannot set the terminal's mode", modeError_);
+      code = 1;
+    }
+    std::_Exit(code);
+  }
+
+  // The final update and the settings found at start; of a terminal that
+  // has gone away, only what it still takes.
+  void restoreTerminal() {
+    if (!terminal_) return;
+    if (terminalGone_ || keyboard_.gone()) {
+      terminal::restore(nullptr, 0);
+      return;
+    }
+    checkResize();
+    takeCursorStyle();
+    const size_t length = renderer_.renderFinal();
+    const int error = terminal::restore(renderer_.updateBytes(), length);
+    if (error == EIO)
+      terminalGone_ = true;
+    else if (error != 0 && modeError_ == 0)
+      modeError_ = error;
+  }
+
+  [[noreturn]] void terminalGone() {
+    terminalGone_ = true;
+    endRun(1);
+  }
+
+  void setReadingKeys(bool reading) {
+    if (!terminal_ || reading == readingKeys_) return;
+    readingKeys_ = reading;
+    const int error = terminal::setReadingKeys(reading);
+    if (error == 0) return;
+    if (error == EIO) terminalGone();
+    modeError_ = error;
+    endRun(1);
+  }
 
   // An entry cut off by the end of redirected input shows only "Unprintable
   // error" in the dialogue; standard error says why, since input whose lines
@@ -200,22 +278,10 @@ class SystemPlatform final : public Platform {
       return;
     }
     if (!stdinEndedInEntry_) return;
-    static constexpr char kLine[] =
-        "rangsum: standard input ended during an entry"
-        " (an entry ends with a carriage return, 0Dh; line feeds are ignored)\n";
-    const ssize_t ignored = ::write(2, kLine, sizeof kLine - 1);
-    (void)ignored;
-  }
-
-  // A run whose standard output lost bytes does not end as a success: exit
-  // code 0 becomes 1 (an error's 255 stays), and the failure is named on
-  // standard error, unless it was only the reader closing its pipe, which
-  // is how `rangsum | head` ends and needs no message.
-  int reportLostOutput(int code) const {
-    const int stdoutErrno = delivery_.firstError();
-    if (stdoutErrno == 0) return code;
-    reportStdoutWriteError(stdoutErrno);
-    return code == 0 ? 1 : code;
+    reportError(
+        "standard input ended during an entry"
+        " (an entry ends with a carriage return, 0Dh; line feeds are ignored)",
+        0);
   }
 
   // The cursor style the terminal reported, once it is in: put back at the end.
@@ -235,18 +301,16 @@ class SystemPlatform final : public Platform {
 
   // Sends the update, if anything changed since the last one.
   void present() {
-    if (!terminal_ || keyboard_.gone()) return;
+    if (!terminal_ || terminalGone_ || keyboard_.gone()) return;
     checkResize();
     terminal::drainNearlyFullQueue();
     const size_t length = renderer_.renderUpdate();
     pacer_.updated(terminal::coarseMilliseconds());
     if (length == 0) return;
-    if (!terminal::writeAll(renderer_.updateBytes(), length)) {
-      terminal_ = false;  // gone: nothing more to show or to restore
-      return;
-    }
-    terminal::setRestorePosition(renderer_.terminalCursorRow(), renderer_.terminalCursorColumn(),
-                                 renderer_.terminalTextEndRow());
+    if (!terminal::writeUpdate(renderer_.updateBytes(), length, renderer_.terminalCursorRow(),
+                               renderer_.terminalCursorColumn(), renderer_.terminalTextEndRow()) &&
+        !ending_)
+      terminalGone();
   }
 
   // During continuous output: an update when the last one is old enough.
@@ -257,6 +321,12 @@ class SystemPlatform final : public Platform {
   bool terminal_ = false;
   bool utf8_ = false;
   bool stdinEndedInEntry_ = false;
+  bool keyboardIsStdin_ = false;  // entries are typed at the terminal
+  bool readingKeys_ = false;      // the terminal's signal keys are bytes now
+  bool ending_ = false;           // endRun has begun
+  bool terminalGone_ = false;
+  int stdoutError_ = 0;  // errno of the failed write of standard output
+  int modeError_ = 0;    // errno of a settings change the terminal refused
   TerminalRenderer renderer_;
   TerminalKeyboard keyboard_;
   UpdatePacer pacer_;

@@ -3,39 +3,57 @@
 // Raw mode: no echo, no canonical lines, no extended input processing, no
 // XON/XOFF, no CR/NL translation, a break condition reads as NUL, one byte
 // at a time. Settings change with TCSADRAIN, so that type-ahead is kept.
-// Outside a line entry ISIG stays on with VINTR and VSUSP disabled: Ctrl-C
-// and Ctrl-Z are bytes, Ctrl-\ (VQUIT) ends the program. During an entry ISIG
-// is off as well. Bytes already queued when raw mode is taken went through
-// the line discipline's CR/NL translation of the settings found; they are
-// read back as they were typed.
+// While the program reads the keyboard (a line entry at the terminal, the
+// key wait) ISIG is off as well: Ctrl-C, Ctrl-\ and Ctrl-Z are bytes for the
+// program. Everywhere else (during a count, between entries, for the whole
+// run when standard input is redirected) ISIG is on with the terminal's own
+// interrupt, quit and suspend characters, so that they act as in any other
+// program. Bytes already queued when raw mode is taken went through the line
+// discipline's CR/NL translation of the settings found; they are read back
+// as they were typed.
 //
-// Signals: SIGINT and SIGPIPE are ignored for the whole run. SIGTERM, SIGHUP,
-// SIGQUIT, SIGALRM, SIGUSR1/2 and the fatal signals restore the terminal
-// (the restore sequence of the renderer: scroll region, attributes, cursor
-// position, style and visibility; then the saved settings) and then end the
-// process by the same signal with its default action. A signal that is
-// ignored when the program starts (nohup, `trap '' XFSZ`) stays ignored.
-// SIGTSTP (a stop sent from outside; Ctrl-Z itself is a byte) gives the
-// terminal back the same way and stops the process; SIGCONT, whatever
-// stopped the process (SIGTSTP, SIGSTOP), takes the terminal again and has
-// the whole page drawn anew. In a handler the give-back never blocks: a
-// terminal that has stopped reading (a stalled link, a frozen emulator) gets
-// what it takes within a short poll, and the settings change with TCSANOW,
-// since TCSADRAIN would wait for the stalled output. Only async-signal-safe
-// calls are made there. Standard output still in the program's buffer is
-// dropped on that path: the handler cannot tell whether the buffer is in the
-// middle of an update, and writing it could send bytes twice or a byte never
-// written.
+// Signals: SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1/2 and
+// the fatal signals restore the terminal (the update under way finished,
+// then the restore sequence of the renderer: scroll region, attributes,
+// cursor position, style and visibility; then the saved settings) and then
+// end the process by the same signal with its default action. SIGQUIT ends
+// it without a core file (the status still says SIGQUIT). A signal that is
+// ignored when the program starts (nohup, `trap '' INT`) stays ignored.
+// SIGTSTP restores the terminal the same way and stops the process;
+// SIGCONT, whatever stopped the process (SIGTSTP, SIGSTOP), takes the
+// terminal again and has the whole page drawn anew.
+//
+// In a handler the restore never blocks: a terminal that has stopped
+// reading (a stalled link, a frozen emulator) gets what it takes within a
+// short poll; when it takes nothing more, the output it has not read is
+// discarded (TCOFLUSH) and the restore sequence alone is written, so that whoever
+// reads the terminal next still finds it. The settings change with TCSANOW,
+// since TCSADRAIN would wait for the stalled output. A process that is not in
+// the terminal's foreground group (a background job, or one stopped and sent
+// on with bg) leaves the terminal alone in a handler: it did not take it, and
+// a change from there would stop it by SIGTTOU, which the handlers hold off
+// for the same reason. Only async-signal-safe calls are made there. Standard
+// output still in the program's buffer is dropped on that path: the handler
+// cannot tell whether the buffer is in the middle of an update, and writing
+// it could send bytes twice or a byte never written.
+//
+// The terminal's descriptor is non-blocking (its own open file description,
+// no other process shares the flag): a write waits in poll, so that a signal
+// always finds how much of an update the terminal has taken.
 #include "platform/posix/terminal_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/posix/system_calls.h"
@@ -53,55 +71,110 @@ volatile sig_atomic_t restoreTextEndRow = 1;
 volatile sig_atomic_t restoreStyle = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
-volatile sig_atomic_t inLineEntry = 0;
+volatile sig_atomic_t readingKeys = 0;
+volatile sig_atomic_t stdinReadAhead = 0;
+// The write under way (none when null): its bytes, how many of them the
+// terminal has taken, and where it leaves the cursor.
+const uint8_t* volatile writing = nullptr;
+volatile sig_atomic_t writingLength = 0;
+volatile sig_atomic_t writingDone = 0;
+volatile sig_atomic_t writingRow = 1;
+volatile sig_atomic_t writingColumn = 1;
+volatile sig_atomic_t writingTextEndRow = 1;
 // Bytes queued before raw mode was taken, still to be read back as typed.
 long typeAheadToMap = 0;
 InputTranslation foundTranslation;
+const char* failure = "";
+int failureErrno = 0;
 
-// How long a handler offers the give-back bytes to a terminal that does not
-// take them: this many polls of kRestorePollMs.
+// How long a handler offers bytes to a terminal that does not take them:
+// this many polls of kRestorePollMs.
 constexpr int kRestorePolls = 10;
 constexpr int kRestorePollMs = 20;
 
 // Room for the signal handlers when the fault is a stack overflow.
 alignas(16) unsigned char alternateStack[64 * 1024];
 
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGSEGV,   SIGBUS, SIGFPE,
-                                       SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
+                                       SIGUSR2, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP,
+                                       SIGSYS,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
-termios rawSettings(bool entry);
+termios rawSettings(bool reading);
 
-// The give-back from a signal handler, bounded in time: the bytes go out
-// without blocking, waiting a short poll at most while the terminal takes
-// none, then the saved settings at once (TCSANOW).
+bool inForeground() { return ttyFd >= 0 && sys::tcgetpgrp(ttyFd) == ::getpgrp(); }
+
+// Offers bytes to the terminal without blocking: what it takes within the
+// polls that wait for room. False when not all of them went out.
+bool offer(const uint8_t* bytes, size_t length, int& pollsLeft) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t written = sys::write(ttyFd, bytes + done, length - done);
+    if (written > 0) {
+      done += static_cast<size_t>(written);
+    } else if (written < 0 && errno == EAGAIN && pollsLeft-- > 0) {
+      pollfd descriptor{ttyFd, POLLOUT, 0};
+      sys::poll(&descriptor, 1, kRestorePollMs);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The restore from a signal handler, bounded in time: the rest of an
+// update under way, then the restore sequence for the cursor it leaves; when
+// the terminal takes no more, what it has not read is dropped and the
+// restore sequence written alone. Then the saved settings at once (TCSANOW).
 void restoreWithoutBlocking() {
-  if (ttyFd < 0) return;
+  if (!inForeground()) return;
   if (!terminalRestored) {
-    uint8_t bytes[TerminalRenderer::kRestoreMax];
-    const size_t length =
-        TerminalRenderer::restoreSequence(bytes, restoreRow, restoreColumn, restoreTextEndRow, restoreStyle);
-    const int flags = ::fcntl(ttyFd, F_GETFL);
-    ::fcntl(ttyFd, F_SETFL, flags | O_NONBLOCK);
-    size_t done = 0;
-    for (int polls = 0; done < length;) {
-      const ssize_t written = sys::write(ttyFd, bytes + done, length - done);
-      if (written > 0) {
-        done += static_cast<size_t>(written);
-      } else if (written < 0 && errno == EAGAIN && polls++ < kRestorePolls) {
-        pollfd descriptor{ttyFd, POLLOUT, 0};
-        sys::poll(&descriptor, 1, kRestorePollMs);
-      } else {
-        break;
+    int pollsLeft = kRestorePolls;
+    int row = restoreRow, column = restoreColumn, textEndRow = restoreTextEndRow;
+    bool flowing = true;
+    if (const uint8_t* update = writing) {
+      const long done = writingDone, length = writingLength;
+      flowing = offer(update + done, static_cast<size_t>(length - done), pollsLeft);
+      if (flowing) {
+        row = writingRow;
+        column = writingColumn;
+        textEndRow = writingTextEndRow;
       }
     }
-    ::fcntl(ttyFd, F_SETFL, flags);
+    uint8_t bytes[1 + TerminalRenderer::kRestoreMax];
+    bytes[0] = 0x18;  // CAN: ends a control sequence cut off by the drop
+    const size_t length = TerminalRenderer::restoreSequence(bytes + 1, row, column, textEndRow, restoreStyle);
+    if (!flowing || !offer(bytes + 1, length, pollsLeft)) {
+      sys::tcflush(ttyFd, TCOFLUSH);
+      pollsLeft = kRestorePolls;
+      offer(bytes, length + 1, pollsLeft);
+    }
   }
-  ::tcsetattr(ttyFd, TCSANOW, &savedSettings);
+  sys::tcsetattr(ttyFd, TCSANOW, &savedSettings);
+}
+
+// Puts the offset of a regular-file standard input just behind the last
+// byte taken.
+void putStdinBack() {
+  const long ahead = stdinReadAhead;
+  if (ahead > 0) sys::lseek(0, -static_cast<off_t>(ahead), SEEK_CUR);
+  stdinReadAhead = 0;
+}
+
+// The quit key ends a program without a core file: the user asked it to
+// end, nothing went wrong in it. The status still names SIGQUIT.
+void leaveNoCoreFile() {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+#ifdef __linux__
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);  // also for a core_pattern that pipes to a program
+#endif
 }
 
 void onTerminatingSignal(int number) {
+  putStdinBack();
   restoreWithoutBlocking();
   terminalRestored = 1;
+  if (number == SIGQUIT) leaveNoCoreFile();
   // SA_RESETHAND has put the default action back; the signal stays blocked
   // until the handler returns and then ends the process (a fault recurs at
   // the same instruction with the default action).
@@ -110,24 +183,33 @@ void onTerminatingSignal(int number) {
 
 void onResize(int) { resized = 1; }
 
-// A stop: the terminal as it was found while the process is stopped.
+// A stop: the terminal as it was found while the process is stopped. SIGCONT
+// is held during the restore: one that comes meanwhile (the terminal slow
+// to take it) has already continued the process, and the stop is then not
+// taken at all, since nothing would continue it again.
 void onStop(int) {
   const int savedErrno = errno;
   if (!terminalRestored) restoreWithoutBlocking();
-  // Stop for real: the default action, with the signal let through.
-  struct sigaction stop {
-  }, previous{};
-  sigemptyset(&stop.sa_mask);
-  stop.sa_handler = SIG_DFL;
-  ::sigaction(SIGTSTP, &stop, &previous);
-  sigset_t mask, before;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &mask, &before);
-  ::raise(SIGTSTP);
-  // Continued (onContinue has taken the terminal again).
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  ::sigaction(SIGTSTP, &previous, nullptr);
+  sigset_t pending;
+  sigemptyset(&pending);
+  ::sigpending(&pending);
+  if (!sigismember(&pending, SIGCONT)) {
+    // Stop for real: the default action, with the signal let through.
+    struct sigaction stop {
+    }, previous{};
+    sigemptyset(&stop.sa_mask);
+    stop.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &stop, &previous);
+    sigset_t mask, before;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &mask, &before);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(SIGTSTP, &previous, nullptr);
+  }
+  // Continued: onContinue runs once this handler returns and takes the
+  // terminal again.
   errno = savedErrno;
 }
 
@@ -138,9 +220,9 @@ void onStop(int) {
 // foreground, which continues it once more.
 void onContinue(int) {
   const int savedErrno = errno;
-  if (ttyFd >= 0 && !terminalRestored && ::tcgetpgrp(ttyFd) == ::getpgrp()) {
-    const termios raw = rawSettings(inLineEntry != 0);
-    ::tcsetattr(ttyFd, TCSANOW, &raw);
+  if (!terminalRestored && inForeground()) {
+    const termios raw = rawSettings(readingKeys != 0);
+    sys::tcsetattr(ttyFd, TCSANOW, &raw);
     resized = 1;    // the size may have changed while stopped
     continued = 1;  // and the screen may show anything: draw it all again
   }
@@ -148,44 +230,52 @@ void onContinue(int) {
 }
 
 // Installs the handler unless the signal was ignored when the program
-// started: nohup's SIGHUP, a shell's `trap '' XFSZ`, stay ignored.
+// started: nohup's SIGHUP, a shell's `trap '' INT`, stay ignored.
 void handleUnlessIgnored(int number, const struct sigaction& action) {
   struct sigaction found {};
   if (::sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
   ::sigaction(number, &action, nullptr);
 }
 
-void installSignals() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = SIG_IGN;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGPIPE, &action, nullptr);
+// The signals every handler holds off: the terminating ones (one restore
+// at a time) and the terminal's stops for a background process (SIGTTOU,
+// SIGTTIN), so that a handler never stops half-way.
+void holdInHandlers(sigset_t& mask) {
+  sigemptyset(&mask);
+  for (int number : kTerminatingSignals) sigaddset(&mask, number);
+  sigaddset(&mask, SIGTTOU);
+  sigaddset(&mask, SIGTTIN);
+}
 
+void installSignals() {
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   ::sigaltstack(&stack, nullptr);
 
+  struct sigaction action {};
+  holdInHandlers(action.sa_mask);
   action.sa_handler = onTerminatingSignal;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK;
-  for (int number : kTerminatingSignals) sigaddset(&action.sa_mask, number);
   for (int number : kTerminatingSignals) handleUnlessIgnored(number, action);
 
+  // SA_RESTART: a resize during a settings change or a blocking call does
+  // not make it fail; the key wait's poll still wakes (poll is never
+  // restarted).
   struct sigaction winch {};
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = onResize;
+  winch.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &winch, nullptr);
 
   struct sigaction stop {};
-  sigemptyset(&stop.sa_mask);
-  for (int number : kTerminatingSignals) sigaddset(&stop.sa_mask, number);
+  holdInHandlers(stop.sa_mask);
+  sigaddset(&stop.sa_mask, SIGCONT);
   stop.sa_handler = onStop;
   handleUnlessIgnored(SIGTSTP, stop);
 
   struct sigaction resume {};
-  sigemptyset(&resume.sa_mask);
-  for (int number : kTerminatingSignals) sigaddset(&resume.sa_mask, number);
+  holdInHandlers(resume.sa_mask);
   resume.sa_handler = onContinue;
   ::sigaction(SIGCONT, &resume, nullptr);
 }
@@ -194,37 +284,56 @@ void installSignals() {
 // the terminal's own descriptor names no device to compare with; a
 // descriptor is the controlling terminal when it has a foreground process
 // group for this process (tcgetpgrp fails on any other terminal).
-bool refersToControllingTerminal(int descriptor) { return ::isatty(descriptor) == 1 && ::tcgetpgrp(descriptor) != -1; }
+bool refersToControllingTerminal(int descriptor) { return sys::isatty(descriptor) && sys::tcgetpgrp(descriptor) != -1; }
 
-termios rawSettings(bool entry) {
+termios rawSettings(bool reading) {
   termios raw = savedSettings;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  if (entry) {
+  if (reading) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   } else {
     raw.c_lflag |= ISIG;
-    raw.c_cc[VINTR] = _POSIX_VDISABLE;
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   }
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
+OpenResult failed(const char* what, int error) {
+  failure = what;
+  failureErrno = error;
+  return OpenResult::Failed;
+}
+
 }  // namespace
 
-bool open() {
+OpenResult open() {
   installSignals();
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const int fd = sys::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // No controlling terminal (ENXIO), or no /dev/tty in this system.
+    if (errno == ENXIO || errno == ENOENT || errno == ENODEV) return OpenResult::None;
+    return failed("cannot open the terminal /dev/tty", errno);
+  }
   // A run with both standard streams redirected shows nothing on the
   // terminal and reads no key there: it leaves the terminal alone (no
   // clear, no question, no raw mode), in the foreground as in a background
   // job, where taking it would stop the job (SIGTTOU).
-  if (::tcgetattr(fd, &savedSettings) != 0 || (!refersToControllingTerminal(0) && !refersToControllingTerminal(1))) {
-    ::close(fd);
-    return false;
+  if (!refersToControllingTerminal(0) && !refersToControllingTerminal(1)) {
+    sys::close(fd);
+    return OpenResult::None;
+  }
+  if (sys::tcgetattr(fd, &savedSettings) != 0) {
+    const int error = errno;
+    sys::close(fd);
+    return failed("cannot read the terminal's settings", error);
+  }
+  const int flags = sys::getStatusFlags(fd);
+  if (flags == -1 || sys::setStatusFlags(fd, flags | O_NONBLOCK) != 0) {
+    const int error = errno;
+    sys::close(fd);
+    return failed("cannot set up the terminal", error);
   }
   ttyFd = fd;
   const cc_t endOfFile = savedSettings.c_cc[VEOF];
@@ -233,14 +342,23 @@ bool open() {
       InputTranslation{(savedSettings.c_iflag & ICRNL) != 0, (savedSettings.c_iflag & INLCR) != 0,
                        (savedSettings.c_iflag & IGNCR) != 0, canonical ? static_cast<uint8_t>(endOfFile) : uint8_t{0}};
   const termios raw = rawSettings(false);
-  ::tcsetattr(ttyFd, TCSADRAIN, &raw);
+  if (sys::tcsetattr(ttyFd, TCSADRAIN, &raw) != 0) {
+    const int error = errno;
+    sys::tcsetattr(ttyFd, TCSANOW, &savedSettings);
+    ttyFd = -1;
+    sys::close(fd);
+    return failed("cannot set the terminal's mode", error);
+  }
   typeAheadToMap = sys::bytesQueued(ttyFd);
-  return true;
+  return OpenResult::Opened;
 }
 
 bool isOpen() { return ttyFd >= 0 && !terminalRestored; }
 
 int inputDescriptor() { return isOpen() ? ttyFd : -1; }
+
+const char* openFailure() { return failure; }
+int openError() { return failureErrno; }
 
 uint8_t eraseByte() {
   if (ttyFd < 0) return 0x7F;
@@ -248,16 +366,16 @@ uint8_t eraseByte() {
   return erase == _POSIX_VDISABLE ? 0 : static_cast<uint8_t>(erase);
 }
 
-void setLineEntry(bool entry) {
-  if (!isOpen() || entry == (inLineEntry != 0)) return;
-  inLineEntry = entry;
-  const termios raw = rawSettings(entry);
-  ::tcsetattr(ttyFd, TCSADRAIN, &raw);
+int setReadingKeys(bool reading) {
+  if (!isOpen() || reading == (readingKeys != 0)) return 0;
+  readingKeys = reading;
+  const termios raw = rawSettings(reading);
+  return sys::tcsetattr(ttyFd, TCSADRAIN, &raw) == 0 ? 0 : errno;
 }
 
 bool querySize(int& columns, int& rows) {
   winsize size{};
-  if (ttyFd < 0 || ::ioctl(ttyFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  if (ttyFd < 0 || sys::windowSize(ttyFd, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
   columns = size.ws_col;
   rows = size.ws_row;
   return true;
@@ -277,7 +395,44 @@ bool takeResize() {
 
 bool isTerminal(int descriptor) { return ttyFd >= 0 && refersToControllingTerminal(descriptor); }
 
-bool writeAll(const uint8_t* bytes, size_t length) { return sys::writeFully(ttyFd, bytes, length) == 0; }
+bool writeUpdate(const uint8_t* bytes, size_t length, int row, int column, int textEndRow) {
+  if (ttyFd < 0) return false;
+  writingRow = row;
+  writingColumn = column;
+  writingTextEndRow = textEndRow;
+  writingLength = static_cast<sig_atomic_t>(length);
+  writingDone = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  writing = bytes;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  size_t done = 0;
+  bool written = true;
+  while (done < length) {
+    const ssize_t got = sys::write(ttyFd, bytes + done, length - done);
+    if (got > 0) {
+      done += static_cast<size_t>(got);
+      writingDone = static_cast<sig_atomic_t>(done);
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wanted{ttyFd, POLLOUT, 0};
+      sys::poll(&wanted, 1, -1);  // a signal ends the wait; the loop writes on
+    } else {
+      written = false;
+      break;
+    }
+  }
+  if (written) {
+    restoreRow = row;
+    restoreColumn = column;
+    restoreTextEndRow = textEndRow;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  writing = nullptr;
+  return written;
+}
+
+bool writeAll(const uint8_t* bytes, size_t length) {
+  return writeUpdate(bytes, length, restoreRow, restoreColumn, restoreTextEndRow);
+}
 
 int waitForInput(int timeoutMs) {
   pollfd descriptor{ttyFd, POLLIN, 0};
@@ -301,42 +456,49 @@ long readAvailable(uint8_t* bytes, size_t capacity) {
 }
 
 void drainNearlyFullQueue() {
-  if (!isOpen() || inLineEntry) return;
+  if (!isOpen() || readingKeys) return;
   long queued = sys::bytesQueued(ttyFd);
   if (queued < kNearlyFullQueue) return;
-  const cc_t quit = savedSettings.c_cc[VQUIT];
+  // The terminal's signal keys among the bytes act as the keys would.
+  const cc_t keys[] = {savedSettings.c_cc[VQUIT], savedSettings.c_cc[VINTR], savedSettings.c_cc[VSUSP]};
+  constexpr int kSignals[] = {SIGQUIT, SIGINT, SIGTSTP};
   uint8_t bytes[512];
   while (queued > 0) {
     const long got = readAvailable(bytes, sizeof bytes);
     if (got <= 0) return;
     queued -= got;
     for (long i = 0; i < got; ++i)
-      if (quit != _POSIX_VDISABLE && bytes[i] == quit) ::raise(SIGQUIT);
+      for (int k = 0; k < 3; ++k)
+        if (keys[k] != _POSIX_VDISABLE && bytes[i] == keys[k]) ::raise(kSignals[k]);
   }
-}
-
-void setRestorePosition(int row, int column, int textEndRow) {
-  restoreRow = row;
-  restoreColumn = column;
-  restoreTextEndRow = textEndRow;
 }
 
 void setCursorStyleToRestore(int style) { restoreStyle = style; }
 
-// A signal during the give-back still finds the terminal's settings to put
+// A signal during the restore still finds the terminal's settings to put
 // back (at once, without waiting for output that may never drain), and the
-// give-back bytes unless the final bytes are out.
-void restore(const uint8_t* finalBytes, size_t length) {
-  if (ttyFd < 0 || terminalRestored) return;
+// restore sequence unless the final bytes are out.
+int restore(const uint8_t* finalBytes, size_t length) {
+  if (ttyFd < 0 || terminalRestored) return 0;
   writeAll(finalBytes, length);
   terminalRestored = 1;
-  ::tcsetattr(ttyFd, TCSADRAIN, &savedSettings);
+  const int error = sys::tcsetattr(ttyFd, TCSADRAIN, &savedSettings) == 0 ? 0 : errno;
   sigset_t all, previous;
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &previous);
-  ::close(ttyFd);
+  sys::close(ttyFd);
   ttyFd = -1;
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
+void setStdinReadAhead(size_t bytes) { stdinReadAhead = static_cast<sig_atomic_t>(bytes); }
+
+void holdEndingSignals(bool hold) {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int number : kTerminatingSignals) sigaddset(&mask, number);
+  ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &mask, nullptr);
 }
 
 int64_t milliseconds() {

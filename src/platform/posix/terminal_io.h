@@ -8,27 +8,36 @@
 
 namespace rangsum::terminal {
 
-// Installs the process's signal handling (SIGINT and SIGPIPE ignored, the
-// terminating signals restore the terminal first, SIGWINCH noted, SIGTSTP
+// Installs the process's signal handling (the terminating signals, SIGINT
+// and SIGPIPE among them, restore the terminal first, SIGWINCH noted, SIGTSTP
 // and SIGCONT restore the terminal and take it again), opens the
-// controlling terminal, saves its settings and enters raw mode outside an
-// entry. A signal that is ignored when the program starts stays ignored.
-// False when there is no controlling terminal, or when standard input and
-// output are both redirected: such a run leaves the terminal alone. The signal handling is in
-// place either way.
-bool open();
+// controlling terminal, saves its settings and enters raw mode with the
+// terminal's signal keys on. A signal that is ignored when the program starts
+// stays ignored. Opened: the terminal is the program's. None: there is no
+// controlling terminal, or standard input and output are both redirected:
+// such a run leaves the terminal alone. Failed: the terminal could not be
+// opened or set up (no descriptor left, its settings refused); openError()
+// tells why and what. The signal handling is in place in every case.
+enum class OpenResult { Opened, None, Failed };
+OpenResult open();
 bool isOpen();
 // The terminal's descriptor while it is open and not given back, for a poll
 // that watches its input; -1 otherwise.
 int inputDescriptor();
 
+// What failed in open(), as a phrase for the error line, and its errno.
+const char* openFailure();
+int openError();
+
 // The terminal's erase byte (VERASE) as found at start; 0 when disabled.
 uint8_t eraseByte();
 
-// Raw mode during a line entry (every key is a byte) or outside one (signal
-// keys on, but without the interrupt and suspend characters, so that only
-// the quit character acts).
-void setLineEntry(bool entry);
+// Raw mode while the program reads the keyboard (a line entry at the
+// terminal, the key wait): every key is a byte, Ctrl-C, Ctrl-\ and Ctrl-Z
+// among them. Otherwise the terminal's own signal keys act (ISIG on with the
+// interrupt, quit and suspend characters found at start). 0 when the
+// terminal took the setting (or nothing had to change), else its errno.
+int setReadingKeys(bool reading);
 
 // The terminal's size; false when it reports none.
 bool querySize(int& columns, int& rows);
@@ -42,6 +51,11 @@ bool isTerminal(int descriptor);
 
 // Writes all bytes; false when the terminal is gone.
 bool writeAll(const uint8_t* bytes, size_t length);
+// Writes an update of the page that leaves the terminal's cursor at (row,
+// column) and its text ending on textEndRow: a signal that comes while it
+// is under way finishes it before the restore, which then leaves the
+// cursor there. False when the terminal is gone.
+bool writeUpdate(const uint8_t* bytes, size_t length, int row, int column, int textEndRow);
 // Waits up to timeoutMs (-1: without limit) for input. 1: input is there,
 // 0: the time passed, -1: a signal interrupted the wait.
 int waitForInput(int timeoutMs);
@@ -58,13 +72,20 @@ long readAvailable(uint8_t* bytes, size_t capacity);
 // every delivery of standard output.
 void drainNearlyFullQueue();
 
-// Where the cursor is to be left if a signal ends the process (1-based), and
-// the cursor style (DECSCUSR) to put back.
-void setRestorePosition(int row, int column, int textEndRow);
+// The cursor style (DECSCUSR) to put back.
 void setCursorStyleToRestore(int style);
 // Writes the final bytes, puts back the settings found at start and closes
-// the terminal. Nothing happens once it has been restored.
-void restore(const uint8_t* finalBytes, size_t length);
+// the terminal. Nothing happens once it has been restored. 0, or the
+// errno of a refused setting (EIO: the terminal has gone away).
+int restore(const uint8_t* finalBytes, size_t length);
+
+// Standard input from a regular file is read ahead of the bytes taken: the
+// count of bytes read but not taken, which a signal that ends the process
+// puts back (lseek) so that the next reader of the file starts behind the
+// last byte taken. The block read itself runs with the terminating signals
+// held, so that the count is always true when one comes.
+void setStdinReadAhead(size_t bytes);
+void holdEndingSignals(bool hold);
 
 // Milliseconds of a monotonic clock; the coarse one is cheaper and good to a
 // few milliseconds.
