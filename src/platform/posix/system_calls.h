@@ -115,7 +115,7 @@ inline int windowSize(int descriptor, winsize* size) {
 // cannot be told (a closed descriptor).
 inline mode_t fileType(int descriptor) {
   struct stat status {};
-  return fstat(descriptor, &status) == 0 ? status.st_mode & S_IFMT : 0;
+  return sys::fstat(descriptor, &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
 // Waits the whole delay, also when signals interrupt it.
