@@ -12,7 +12,7 @@ namespace {
 // Appends text to line (of capacity room) from used on; the new length.
 size_t append(char* line, size_t used, size_t room, const char* text) {
   const size_t length = std::min(std::strlen(text), room - used);
-  std::memcpy(line + used, text, length);
+  std::memcpy(line + used, text, length);  // NOLINT(bugprone-not-null-terminated-result): a line, not a C string
   return used + length;
 }
 
