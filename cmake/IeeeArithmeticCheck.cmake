@@ -29,13 +29,13 @@ function(rangsum_check_ieee_arithmetic)
   set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
   set(explain "Remove the flags that allow it (-ffast-math, -Ofast, -funsafe-math-optimizations, -fassociative-math, -ffinite-math-only, -fno-honor-infinities, -fno-honor-nans) from CMAKE_CXX_FLAGS or CMAKE_CXX_FLAGS_<CONFIG>.")
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    try_compile(compiled ${CMAKE_BINARY_DIR}/ieee_arithmetic_check ${source}
+    try_compile(compiled ${PROJECT_BINARY_DIR}/ieee_arithmetic_check ${source}
       CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/src"
       CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON
       OUTPUT_VARIABLE output)
     set(ran 0)
   else()
-    try_run(ran compiled ${CMAKE_BINARY_DIR}/ieee_arithmetic_check ${source}
+    try_run(ran compiled ${PROJECT_BINARY_DIR}/ieee_arithmetic_check ${source}
       CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/src"
       CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON
       COMPILE_OUTPUT_VARIABLE output)

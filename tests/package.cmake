@@ -5,5 +5,5 @@ if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 add_test(NAME Package.InstallsIntoAScratchRootAndRuns
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_SOURCE_DIR}
-          ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh ${CMAKE_CPACK_COMMAND} ${PROJECT_SOURCE_DIR}
+          ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
