@@ -11,6 +11,7 @@
 // scratch directory; the destructor kills the server and removes both.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -125,6 +127,13 @@ class TmuxSession {
     return false;
   }
 
+  // Waits until some text on the screen matches the pattern.
+  bool waitForMatch(const std::regex& pattern, int timeoutMs = 10000) {
+    for (auto start = now(); elapsed(start) < timeoutMs; sleep(20))
+      if (std::regex_search(screenText(), pattern)) return true;
+    return false;
+  }
+
   // Waits for the command to end; its exit status as the shell reports it
   // (128 + n after signal n), or -1 when it did not end in time.
   int waitForExit(int timeoutMs = 10000) {
@@ -134,6 +143,18 @@ class TmuxSession {
       if (in >> status) return status;
     }
     return -1;
+  }
+  // Answers the program's key wait ("Hit any key to return to system"): a key
+  // typed during the wait's pause is thrown away, so the key is typed again
+  // every 250 ms until the command ends. Its exit status, or -1 when it has
+  // not ended after 20 keys.
+  int answerKeyWait(const std::string& key = "x") {
+    for (int tries = 0; tries < 20; ++tries) {
+      const int status = waitForExit(250);
+      if (status != -1) return status;
+      sendKeys({key});
+    }
+    return waitForExit(250);
   }
   std::string sttyBefore() { return slurp(file("before")); }
   std::string sttyAfter() { return slurp(file("after")); }
@@ -184,6 +205,15 @@ class TmuxSession {
   int columns_, rows_;
   std::string socket_;
   ScratchDirectory directory_;
+};
+
+// A test that needs tmux: skipped where it is not installed. Parameterised
+// tests add ::testing::WithParamInterface<T>.
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
 };
 
 }  // namespace rangsum::testing

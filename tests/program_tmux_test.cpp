@@ -39,11 +39,10 @@ std::vector<std::string> countLines(int first, int last, int width) {
   return lines;
 }
 
-// Answers the key wait: a key typed during its pause is discarded, so the key
-// goes only once the wait has gone on past it.
-void answerKeyWait(TmuxSession& session, const std::string& key) {
+// Answers the key wait, once the program has shown that it waits for a key.
+int answerKeyWait(TmuxSession& session, const std::string& key) {
   EXPECT_EQ(session.waitForExit(500), -1) << "the program waits for a key";
-  session.sendKeys({key});
+  return session.answerKeyWait(key);
 }
 
 // Types the two entries at their prompts.
@@ -61,11 +60,8 @@ std::string trimmed(std::string line) {
   return line;
 }
 
-class ProgramAtTerminal : public ::testing::Test {
+class ProgramAtTerminal : public TmuxTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
   static std::string command() { return "LANG=C.UTF-8 " + programPath(); }
 };
 
@@ -100,8 +96,7 @@ TEST_F(ProgramAtTerminal, CtrlCDuringTheFirstEntryBreaks) {
     std::vector<std::string> screen = session.screen();
     EXPECT_EQ(screen[0], kFirstPrompt + "12*Break*") << sizeName(size);
     EXPECT_EQ(screen[1], "Hit any key to return to system") << sizeName(size);
-    answerKeyWait(session, "x");
-    EXPECT_EQ(session.waitForExit(), 0) << sizeName(size);
+    EXPECT_EQ(answerKeyWait(session, "x"), 0) << sizeName(size);
     EXPECT_EQ(session.sttyAfter(), session.sttyBefore()) << sizeName(size);
   }
 }
@@ -121,8 +116,7 @@ TEST_F(ProgramAtTerminal, OverflowShowsTheErrorLineAndWaitsForAKey) {
     std::vector<std::string> screen = session.screen();
     for (size_t i = 0; i < expected.size(); ++i)
       EXPECT_EQ(screen[2 + i], expected[i]) << sizeName(size) << " row " << 3 + i;
-    answerKeyWait(session, "Enter");
-    EXPECT_EQ(session.waitForExit(), 255) << sizeName(size);
+    EXPECT_EQ(answerKeyWait(session, "Enter"), 255) << sizeName(size);
     EXPECT_EQ(session.sttyAfter(), session.sttyBefore()) << sizeName(size);
   }
 }
@@ -228,8 +222,7 @@ TEST_P(ProgramAtTerminalEditing, EditingKeys) {
   EXPECT_EQ(cursor.column, 1 + cell % columns) << columns << " columns, entry " << c.entry;
   session.sendKeys({"C-c"});
   session.waitForText("Hit any key");
-  answerKeyWait(session, "x");
-  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_EQ(answerKeyWait(session, "x"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ProgramAtTerminalEditing,

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "testing/files.h"
 #include "testing/prompts.h"
 #include "testing/scratch_directory.h"
+#include "testing/sgr.h"
 #include "testing/tmux_harness.h"
 
 namespace rangsum::testing {
@@ -71,12 +73,15 @@ constexpr const char* kPaneState =
 
 // The program in a tmux pane, run by a script that records the pane's state
 // before and after it (from inside the pane, where tmux answers for that
-// pane), then prints a mark in the pane's current colours.
-class TerminalRun {
+// pane). After the program the script prints a mark in the pane's current
+// colours and waits until the pane shows it: tmux has then taken in
+// everything the program wrote before the state is read and the pane
+// captured.
+class ScriptedPaneRun {
  public:
   // Standard input is the terminal, or with redirectStdin a file holding
   // stdinBytes; standard output is the terminal.
-  explicit TerminalRun(const std::string& stdinBytes = "", bool redirectStdin = false, bool redirectStdout = false)
+  explicit ScriptedPaneRun(const std::string& stdinBytes = "", bool redirectStdin = false, bool redirectStdout = false)
       : directory_("rangsum-signal") {
     std::string invocation = "LC_ALL=C.UTF-8 '" + programPath() + "'";
     if (redirectStdin) {
@@ -93,10 +98,10 @@ class TerminalRun {
            << "state > " << file("before") << "\n"
            << invocation << "\n"
            << "s=$?\n"
-           << "sleep 0.3\n"
-           << "state > " << file("after") << "\n"
            << "printf 'MARK\\n'\n"
-           << "sleep 0.3\n"
+           << "i=0\n"
+           << "until tmux capture-pane -p | grep -q MARK || [ $i -ge 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+           << "state > " << file("after") << "\n"
            << "tmux capture-pane -e -p > " << file("capture") << "\n"
            << "exit $s\n";
     script.close();
@@ -133,42 +138,32 @@ class TerminalRun {
   // parameters that are not undone, as text ("" = default colours, plain).
   static std::string attributesAtEnd(const std::string& line) {
     std::map<std::string, std::string> active;  // kind -> parameter
-    for (size_t at = 0; (at = line.find("\x1b[", at)) != std::string::npos;) {
-      const size_t end = line.find_first_not_of("0123456789;:", at + 2);
-      if (end == std::string::npos) break;
-      if (line[end] == 'm') {
-        std::istringstream in(line.substr(at + 2, end - at - 2));
-        std::vector<int> numbers;
-        for (std::string part; std::getline(in, part, ';');)
-          numbers.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
-        if (numbers.empty()) numbers.push_back(0);
-        for (size_t k = 0; k < numbers.size(); ++k) {
-          const int n = numbers[k];
-          if (n == 0) {
-            active.clear();
-          } else if (n == 39) {
-            active.erase("fg");
-          } else if (n == 49) {
-            active.erase("bg");
-          } else if (n >= 21 && n <= 29) {
-            active.erase("attribute" + std::to_string(n == 22 ? 1 : n - 20));
-            if (n == 22) active.erase("attribute2");
-          } else if (n == 38 || n == 48) {
-            const size_t extra = k + 1 < numbers.size() && numbers[k + 1] == 5 ? 2 : 4;
-            std::string value = std::to_string(n);
-            for (size_t e = 1; e <= extra && k + 1 < numbers.size(); ++e)
-              value.append(";").append(std::to_string(numbers[++k]));
-            active[n == 38 ? "fg" : "bg"] = value;
-          } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
-            active["fg"] = std::to_string(n);
-          } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
-            active["bg"] = std::to_string(n);
-          } else {
-            active["attribute" + std::to_string(n)] = std::to_string(n);
-          }
+    for (const std::vector<int>& numbers : sgrSequences(line)) {
+      for (size_t k = 0; k < numbers.size(); ++k) {
+        const int n = numbers[k];
+        if (n == 0) {
+          active.clear();
+        } else if (n == 39) {
+          active.erase("fg");
+        } else if (n == 49) {
+          active.erase("bg");
+        } else if (n >= 21 && n <= 29) {
+          active.erase("attribute" + std::to_string(n == 22 ? 1 : n - 20));
+          if (n == 22) active.erase("attribute2");
+        } else if (n == 38 || n == 48) {
+          const size_t extra = k + 1 < numbers.size() && numbers[k + 1] == 5 ? 2 : 4;
+          std::string value = std::to_string(n);
+          for (size_t e = 1; e <= extra && k + 1 < numbers.size(); ++e)
+            value.append(";").append(std::to_string(numbers[++k]));
+          active[n == 38 ? "fg" : "bg"] = value;
+        } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+          active["fg"] = std::to_string(n);
+        } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+          active["bg"] = std::to_string(n);
+        } else {
+          active["attribute" + std::to_string(n)] = std::to_string(n);
         }
       }
-      at = end;
     }
     std::string all;
     for (const auto& [kind, value] : active) all += kind + "=" + value + " ";
@@ -181,12 +176,7 @@ class TerminalRun {
   std::unique_ptr<TmuxSession> session_;
 };
 
-class AtTheTerminal : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
-};
+class AtTheTerminal : public TmuxTest {};
 
 // The signals that end a run from outside, in an entry and in a count; every
 // other signal the terminal layer handles (the user signals, the alarms and
@@ -210,13 +200,13 @@ TEST_F(AtTheTerminal, SignalRestoresTheTerminalAndEndsTheProcess) {
     for (bool inCount : {false, true}) {
       if (inCount && !ending.alsoInACount) continue;
       const std::string label = std::string(strsignal(number)) + (inCount ? " in a count" : " in an entry");
-      TerminalRun run;
+      ScriptedPaneRun run;
       TmuxSession& session = run.session();
       ASSERT_TRUE(session.waitForText("BIRINCI SAYIYI GIRIN")) << label << "\n" << session.screenText();
       if (inCount) {
         session.sendText("1\r1E9\r");
-        ASSERT_TRUE(session.waitForText("0  ")) << label << "\n" << session.screenText();  // values pass by
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));                       // well into the count
+        // Well into the count: values of six digits pass by.
+        ASSERT_TRUE(session.waitForMatch(std::regex("[0-9]{6} "))) << label << "\n" << session.screenText();
       } else {
         session.sendText("12");
         ASSERT_TRUE(session.waitForText(": 12")) << label << "\n" << session.screenText();
@@ -234,26 +224,17 @@ TEST_F(AtTheTerminal, SignalRestoresTheTerminalAndEndsTheProcess) {
 // 90-97, 100-107), as text; "" when every cell is in the default colours.
 std::string explicitColours(const std::string& capture) {
   std::string found;
-  for (size_t at = 0; (at = capture.find("\x1b[", at)) != std::string::npos;) {
-    const size_t end = capture.find_first_not_of("0123456789;:", at + 2);
-    if (end == std::string::npos) break;
-    if (capture[end] == 'm') {
-      std::istringstream in(capture.substr(at + 2, end - at - 2));
-      for (std::string part; std::getline(in, part, ';');) {
-        const int n = std::atoi(part.c_str());
-        if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) || (n >= 100 && n <= 107))
-          found += part + " ";
-      }
-    }
-    at = end;
-  }
+  for (const std::vector<int>& numbers : sgrSequences(capture))
+    for (int n : numbers)
+      if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) || (n >= 100 && n <= 107))
+        found += std::to_string(n) + " ";
   return found;
 }
 
 // After a normal end the page is in the terminal's own colours: the capture
 // with attributes names no colour.
 TEST_F(AtTheTerminal, NormalEndLeavesNoExplicitColours) {
-  TerminalRun run("1\r3\r", true);
+  ScriptedPaneRun run("1\r3\r", true);
   EXPECT_EQ(run.session().waitForExit(), 0);
   ASSERT_TRUE(run.session().waitForText("MARK"));
   const std::string capture = run.capture();
@@ -298,7 +279,7 @@ TEST_F(AtTheTerminal, ShellTextBeginsARowOnEveryWayOut) {
     return 0;
   };
   for (const Case& c : cases) {
-    TerminalRun run("", false, c.redirectStdout);
+    ScriptedPaneRun run("", false, c.redirectStdout);
     TmuxSession& session = run.session();
     if (c.redirectStdout) {
       ASSERT_TRUE(session.waitSettled()) << c.name;
@@ -348,12 +329,25 @@ TEST_F(AtTheTerminal, InputBytesNeverActOnTheTerminal) {
   std::string noise;
   for (int i = 0; i < 600; ++i) noise += static_cast<char>(random() % 256);
   std::string longLine(300, '7');
-  for (const std::string& input : {hostile, noise, longLine + "\x9b\x1b[2J\r" + longLine}) {
-    TerminalRun run(input, true);
+  struct Case {
+    const char* name;
+    std::string input;
+    int status;
+  };
+  // Each input's own ending: the harmful lines are no numbers and the input
+  // ends inside an entry (255, after "Unprintable error"); among the random
+  // bytes two lines are taken as entries and the count ends (0); the second
+  // long line has no Enter (255).
+  const Case cases[] = {
+      {"the harmful sequences", hostile, 255},
+      {"random bytes", noise, 0},
+      {"two lines too long", longLine + "\x9b\x1b[2J\r" + longLine, 255},
+  };
+  for (const Case& c : cases) {
+    ScriptedPaneRun run(c.input, true);
     TmuxSession& session = run.session();
-    const int status = session.waitForExit();
-    EXPECT_TRUE(status == 0 || status == 255) << status << " for " << ::testing::PrintToString(input);
-    run.expectTerminalRestored(::testing::PrintToString(input.substr(0, 40)));
+    EXPECT_EQ(session.waitForExit(), c.status) << c.name;
+    run.expectTerminalRestored(c.name);
   }
 }
 
@@ -374,16 +368,14 @@ TEST_F(AtTheTerminal, TypedBytesNeverActOnTheTerminal) {
     const unsigned byte = random() % 256;
     if (byte != 0x00 && byte != 0x03 && byte != 0x0D) keys.push_back(hex(byte));
   }
-  TerminalRun run;
+  ScriptedPaneRun run;
   TmuxSession& session = run.session();
   ASSERT_TRUE(session.waitForText("BIRINCI SAYIYI GIRIN")) << session.screenText();
   session.sendKeys(keys);
   ASSERT_TRUE(session.waitSettled());
   session.sendKeys({"C-c"});
   ASSERT_TRUE(session.waitForText("Hit any key to return to system")) << session.screenText();
-  // Keys typed during the key wait's pause are thrown away: type until one counts.
-  for (int tries = 0; tries < 20 && session.waitForExit(250) == -1; ++tries) session.sendKeys({"x"});
-  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_EQ(session.answerKeyWait(), 0);
   run.expectTerminalRestored("typed bytes");
 }
 

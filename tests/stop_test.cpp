@@ -17,8 +17,9 @@
 namespace rangsum::testing {
 namespace {
 
-TEST(StopAndContinue, TheTerminalIsRestoredWhileStoppedAndRedrawnAfter) {
-  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+class StopAndContinue : public TmuxTest {};
+
+TEST_F(StopAndContinue, TheTerminalIsRestoredWhileStoppedAndRedrawnAfter) {
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
   const ScratchDirectory scratch("rangsum-stop");
   const std::string stopped = scratch.file("stopped");

@@ -75,12 +75,7 @@ void expectScreenShowsPage(TmuxSession& session, const MemoryPlatform& memory, c
   for (int row = rows + 1; row <= session.rows(); ++row) EXPECT_EQ(screen[row - 1], "") << when << ", row " << row;
 }
 
-class TerminalSizes : public ::testing::TestWithParam<Size> {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
-};
+class TerminalSizes : public testing::TmuxTest, public ::testing::WithParamInterface<Size> {};
 
 TEST_P(TerminalSizes, ShowsThePageAndDecodesKeys) {
   const Size size = GetParam();
@@ -129,12 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
                            return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
 
-class TerminalRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
-};
+class TerminalRun : public testing::TmuxTest {};
 
 // Every way out leaves the settings as they were and the cursor visible.
 TEST_F(TerminalRun, OnEveryWayOut) {
@@ -165,10 +155,10 @@ TEST_F(TerminalRun, OnEveryWayOut) {
     if (!c.keys.empty()) session.sendKeys(c.keys);
     if (c.keyWaitText != nullptr) {
       ASSERT_TRUE(session.waitForText(c.keyWaitText)) << session.screenText();
-      // Keys typed during the key wait's pause are thrown away: type until one counts.
-      for (int tries = 0; tries < 20 && session.waitForExit(250) == -1; ++tries) session.sendKeys({"x"});
+      EXPECT_EQ(session.answerKeyWait(), c.status);
+    } else {
+      EXPECT_EQ(session.waitForExit(), c.status);
     }
-    EXPECT_EQ(session.waitForExit(), c.status);
     EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
     ASSERT_TRUE(session.waitSettled());
     EXPECT_TRUE(session.cursor().visible);
