@@ -592,7 +592,7 @@ struct EchoCase {
   bool stdinRedirected;
   bool stdoutRedirected;
   Keys keys;  // or, with redirected input, the bytes of stdin
-  std::string stdin;
+  std::string stdinBytes;
   std::string row1;  // screen
   std::string stdoutBytes;
   int row, column;  // screen output position after the entry
@@ -605,7 +605,7 @@ TEST_P(Echo, ScreenAndOutput) {
   prompt = "P:";
   mp.stdoutIsConsole = !c.stdoutRedirected;
   if (c.stdinRedirected) {
-    redirectStdin(c.stdin);
+    redirectStdin(c.stdinBytes);
   } else {
     slowly(c.keys);
   }

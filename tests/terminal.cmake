@@ -1,4 +1,7 @@
 # The test program of the frame that the terminal tests run in tmux.
+if(WIN32)
+  return()  # a terminal program for the POSIX tmux tests
+endif()
 add_executable(screen_demo ${CMAKE_CURRENT_SOURCE_DIR}/screen_demo_main.cpp)
 target_link_libraries(screen_demo PRIVATE rangsum_testing)
 if(TARGET terminal_tmux_test)

@@ -32,6 +32,19 @@ const char kHelpText[] =
     "ignored, so use  printf '1\\r3\\r' | rangsum  rather than  seq 1 3 | rangsum.\n"
     "With standard input and output both redirected the terminal is not touched.\n"
     "\n"
+#ifdef _WIN32
+    "Ending a run: Ctrl-C or Ctrl-Break during an entry ends it with *Break*; while\n"
+    "it counts or prints they end the run, as closing the window does. After an\n"
+    "error or *Break* at the console, any key answers \"Hit any key to return to\n"
+    "system\".\n"
+    "\n"
+    "Exit status: 0 after the total or *Break*; 1 when part of standard output\n"
+    "could not be written; 2 for a refused argument; 255 after a run-time error\n"
+    "(the total overflowed, or standard input ended or failed during an entry);\n"
+    "0xC000013A after Ctrl-C or Ctrl-Break ended the run.\n"
+    "\n"
+    "Full documentation: README.md\n"
+#else
     "Ending a run: Ctrl-C during an entry ends it with *Break*; the terminal's quit\n"
     "key (Ctrl-\\) ends it while it counts or prints. After an error or *Break* at\n"
     "the terminal, any key answers \"Hit any key to return to system\".\n"
@@ -41,7 +54,9 @@ const char kHelpText[] =
     "(the total overflowed, or standard input ended or failed during an entry);\n"
     "128+N after signal N.\n"
     "\n"
-    "Full documentation: man rangsum, or man -l rangsum.1 in a build directory\n";
+    "Full documentation: man rangsum, or man -l rangsum.1 in a build directory\n"
+#endif
+    ;
 const size_t kHelpTextLength = sizeof kHelpText - 1;
 
 namespace {

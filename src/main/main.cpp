@@ -5,8 +5,13 @@
 #include "frame/frame.h"
 #include "main/command_line.h"
 #include "main/main_routine.h"
+#ifdef _WIN32
+#include "platform/windows/plain_output.h"
+#include "platform/windows/system_platform.h"
+#else
 #include "platform/posix/plain_output.h"
 #include "platform/posix/system_platform.h"
+#endif
 
 int main(int argc, char** argv) {
   const rangsum::CommandLine line = rangsum::readCommandLine(argc, argv);

@@ -1,0 +1,36 @@
+#!/bin/sh
+# wine-run.sh PREFIX PROGRAM [ARGUMENT...]: runs a Windows program under wine,
+# headless and quiet, in the wine prefix PREFIX (the build directory's own,
+# so that no prefix of the user's is touched). The program's exit status is
+# the shell's: ExitProcess(n) gives n & 0xFF.
+#
+# The prefix is made on first use (about 9 s). A wineserver is kept running
+# for the prefix (`wineserver -p`), so that each further start costs about
+# 0.08 s; `wine-run.sh PREFIX --stop` ends it (the test suite does at its
+# end, .ci/run at the end of the job). The server and wine's own background
+# programs are started with their output going nowhere: started by the first
+# program instead, they would keep its output pipes open after it ended, and
+# whoever reads them (ctest, a test) would wait for ever.
+set -eu
+WINEPREFIX=$1
+shift
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+if [ "${1:-}" = --stop ]; then
+  wineserver -k 2>/dev/null || true
+  exit 0
+fi
+mkdir -p "$WINEPREFIX"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+  # Exit status 0: a server was started (none ran for the prefix); its
+  # background programs are started now, apart from any program's output.
+  if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+    wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
+exec wine "$@"

@@ -1,0 +1,456 @@
+// The process's platform on Windows: the pieces below put together behind
+// platform.h.
+//
+// The display and the keyboard are the console's (CONOUT$ and CONIN$), also
+// when standard input or output is redirected; without a console the page
+// is an invisible 80x25 page and the keyboard has nothing to give. The page
+// is drawn by ConsoleScreen before every wait for a key or for standard
+// input, before a pause, at the end, and while output runs when the update
+// pacer says so. Standard input and output are the standard handles, read
+// and written with ReadFile and WriteFile, so that every byte passes
+// unchanged.
+//
+// Input mode: no line input, no echo, window (buffer-size) events on, mouse
+// events off. Outside an entry processed input is on, so that Ctrl-C is a
+// control event; during an entry it is off, and Ctrl-C is a key, as on a PC.
+//
+// Ctrl-C, Ctrl-Break, closing the window, logoff, shutdown: the console
+// control handler runs on a thread of its own, whose x87 precision is not
+// the main thread's, so it does no work: it only sets a flag and an event.
+// While the main thread is in an entry or waits for a key, Ctrl-C and
+// Ctrl-Break are the editor's keys (a console that delivers Ctrl-C as an
+// event, not as a key, still gives the key). Elsewhere they end the run: the
+// main thread sees the flag at its next wait, update or delivery of output
+// (a blocking read or write is cancelled for it), gives the console back
+// and ends with the status of an interrupted Windows program, 0xC000013A.
+// For closing the window, logoff and shutdown the handler waits for that
+// end, since the system ends the process when the handler returns.
+#include "platform/windows/system_platform.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/windows/console_keys.h"
+#include "platform/windows/console_screen.h"
+#include "platform/windows/plain_output.h"
+#include "platform/windows/stdin_blocks.h"
+#include "platform/windows/system_calls.h"
+#include "terminal/update_pacer.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
+
+namespace rangsum {
+namespace {
+
+// The exit status of a program ended by Ctrl-C or Ctrl-Break
+// (STATUS_CONTROL_C_EXIT).
+constexpr UINT kInterruptedStatus = 0xC000013A;
+constexpr DWORD kBellFrequency = 800;
+constexpr DWORD kBellMilliseconds = 150;
+// How long the handler of a close, logoff or shutdown event waits for the
+// main thread to end the process (the system allows about 5 s).
+constexpr DWORD kCloseWaitMs = 4000;
+
+// Shared with the control handler's thread, only through interlocked calls.
+volatile LONG breakIsKey = 0;       // the main thread is in an entry or waits for a key
+volatile LONG pendingBreakKey = 0;  // 0: none, 1: Ctrl-C, 2: Ctrl-Break
+volatile LONG endRequested = 0;
+HANDLE wakeEvent = nullptr;   // set by the handler: a wait of the main thread ends
+HANDLE mainThread = nullptr;  // for cancelling its blocking read or write
+
+bool flagSet(volatile LONG& flag) { return ::InterlockedCompareExchange(&flag, 0, 0) != 0; }
+
+void requestEnd() {
+  ::InterlockedExchange(&endRequested, 1);
+  if (wakeEvent) ::SetEvent(wakeEvent);
+  if (mainThread) ::CancelSynchronousIo(mainThread);
+}
+
+BOOL WINAPI onControlEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      if (flagSet(breakIsKey)) {
+        ::InterlockedExchange(&pendingBreakKey, event == CTRL_C_EVENT ? 1 : 2);
+        if (wakeEvent) ::SetEvent(wakeEvent);
+      } else {
+        requestEnd();
+      }
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      requestEnd();
+      ::Sleep(kCloseWaitMs);  // the main thread ends the process meanwhile
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// The console's input mode outside an entry and during one.
+DWORD inputMode(DWORD found, bool entry) {
+  DWORD mode = found & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                           ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_PROCESSED_INPUT);
+  mode |= ENABLE_WINDOW_INPUT;
+  if (!entry) mode |= ENABLE_PROCESSED_INPUT;
+  return mode;
+}
+
+HANDLE openConsole(const wchar_t* name) {
+  return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+}
+
+// The console's input mode and cursor as found, put back by a fault too.
+HANDLE faultConsoleIn = INVALID_HANDLE_VALUE;
+HANDLE faultConsoleOut = INVALID_HANDLE_VALUE;
+DWORD faultInputMode = 0;
+CONSOLE_CURSOR_INFO faultCursor{25, TRUE};
+
+LONG WINAPI onFault(EXCEPTION_POINTERS*) {
+  if (faultConsoleIn != INVALID_HANDLE_VALUE) ::SetConsoleMode(faultConsoleIn, faultInputMode);
+  if (faultConsoleOut != INVALID_HANDLE_VALUE) ::SetConsoleCursorInfo(faultConsoleOut, &faultCursor);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+class WindowsPlatform final : public Platform {
+ public:
+  WindowsPlatform() {
+    stdinHandle_ = ::GetStdHandle(STD_INPUT_HANDLE);
+    stdoutHandle_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    stdin_.setHandle(stdinHandle_);
+    DWORD mode = 0;
+    stdinConsole_ = win::calls.getConsoleMode(stdinHandle_, &mode) != FALSE;
+    stdoutConsole_ = win::calls.getConsoleMode(stdoutHandle_, &mode) != FALSE;
+    wakeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    ::SetConsoleCtrlHandler(onControlEvent, TRUE);
+    openTheConsole();
+    pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
+  }
+
+  // --- Text display -------------------------------------------------------
+  DisplayState queryDisplay() override {
+    DisplayState found;
+    if (!console_) return found;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!win::calls.getScreenBufferInfo(consoleOut_, &info)) return found;
+    screen_.setWindow(info.srWindow);
+    const int columns = screen_.windowColumns(), rows = screen_.windowRows();
+    const uint8_t chosenColumns = pageColumnsFor(columns, false);
+    const uint8_t chosenRows = pageRowsFor(rows);
+    found.columns = static_cast<uint8_t>(std::min(columns, 255));
+    found.rows = static_cast<uint8_t>(std::min(rows, 255));
+    if (columns != chosenColumns || rows != chosenRows) return found;  // a mode switch follows
+    // The page is the window: start where the console's cursor stands.
+    screen_.setMode(chosenColumns, chosenRows, false);
+    found.cursorRow = static_cast<uint8_t>(std::clamp(info.dwCursorPosition.Y - info.srWindow.Top + 1, 1, rows));
+    found.cursorColumn = static_cast<uint8_t>(std::clamp(info.dwCursorPosition.X - info.srWindow.Left + 1, 1, columns));
+    screen_.placeCursor(found.cursorRow, found.cursorColumn);
+    return found;
+  }
+  void setTextMode(uint8_t columns, uint8_t rows) override { screen_.setMode(columns, rows, true); }
+  void setTextAreaEnd(uint8_t lastRow) override { screen_.setTextAreaEnd(lastRow); }
+  // The console was never really switched: its text stays where it is.
+  bool restoreDisplayMode(const DisplayState&) override { return false; }
+  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
+    screen_.putCell(row, column, character, attribute);
+    if (!pacer_.held()) paceUpdates();
+  }
+  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) override {
+    screen_.putRun(row, column, text, length, attribute);
+    if (pacer_.rowWritten()) paceUpdates();
+  }
+  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
+    screen_.scrollUpLines(top, bottom, fillAttribute, 1);
+    if (!pacer_.held()) paceUpdates();
+  }
+  // The lines scrolled out are followed at once by the rows that fill the
+  // block again (all but its last, which is the line being written).
+  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) override {
+    screen_.scrollUpLines(top, bottom, fillAttribute, count);
+    if (bottom > top) pacer_.holdForRows(static_cast<uint16_t>(bottom - top));
+  }
+  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
+    screen_.blankRect(top, left, bottom, right, attribute);
+    if (!pacer_.held()) paceUpdates();
+  }
+  void placeCursor(uint8_t row, uint8_t column) override { screen_.placeCursor(row, column); }
+  void setCursorShape(uint8_t start, uint8_t end) override { screen_.setCursorShape(start, end); }
+  void hideCursor() override { screen_.hideCursor(); }
+  void selectPage(uint8_t) override {}
+  // Rung with the next update (a written BEL reaches no terminal under wine).
+  void bell() override { bellPending_ = true; }
+
+  // --- Keyboard -------------------------------------------------------------
+  Keystroke readKey() override {
+    if (!console_) return noKeyboard();
+    ::InterlockedExchange(&breakIsKey, 1);
+    Keystroke key = noKeyboard();
+    bool waited = false;
+    for (;;) {
+      endIfRequested();
+      if (takeBreakKey(key) || takeQueued(key)) break;
+      if (!pullInput()) break;
+      if (count_ > 0) continue;
+      present();
+      waited = true;
+      const HANDLE handles[] = {consoleIn_, wakeEvent};
+      if (win::calls.wait(2, handles, INFINITE) == WAIT_FAILED) {
+        console_ = false;
+        break;
+      }
+    }
+    if (!inEntry_) ::InterlockedExchange(&breakIsKey, 0);
+    if (!waited) paceUpdates();
+    return key;
+  }
+  bool keyWaiting() override {
+    if (!console_) return false;
+    if (flagSet(pendingBreakKey) || count_ > 0) return true;
+    pullInput();
+    return count_ > 0;
+  }
+  void flushKeyboard() override {
+    if (!console_) return;
+    win::calls.flushInput(consoleIn_);
+    head_ = count_ = 0;
+    ::InterlockedExchange(&pendingBreakKey, 0);
+  }
+  void beginLineEntry() override {
+    inEntry_ = true;
+    ::InterlockedExchange(&breakIsKey, 1);
+    setInputMode(true);
+  }
+  void endLineEntry() override {
+    stdin_.giveBack();
+    inEntry_ = false;
+    ::InterlockedExchange(&breakIsKey, 0);
+    setInputMode(false);
+  }
+  // The pause of the key wait: Ctrl-C in it belongs to the key wait.
+  void pause(unsigned milliseconds) override {
+    present();
+    ::InterlockedExchange(&breakIsKey, 1);
+    const ULONGLONG end = ::GetTickCount64() + milliseconds;
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+      win::calls.wait(1, &wakeEvent, static_cast<DWORD>(end - now));
+      endIfRequested();
+    }
+    if (!inEntry_) ::InterlockedExchange(&breakIsKey, 0);
+  }
+
+  // --- Standard streams -----------------------------------------------------
+  int readStdinByte() override {
+    // A byte of a block already read is there without a wait: the screen
+    // need not be brought up to date for it.
+    if (stdin_.regular()) {
+      const int byte = stdin_.buffered();
+      if (byte >= 0) return byte;
+    }
+    present();
+    if (stdin_.regular()) return stdin_.next();
+    uint8_t byte;
+    DWORD got = 0;
+    const BOOL read = win::calls.readFile(stdinHandle_, &byte, 1, &got);
+    endIfRequested();  // a read cancelled for Ctrl-C
+    return read && got == 1 ? byte : -1;
+  }
+  bool isTerminal(int handle) override {
+    return console_ && ((handle == 0 && stdinConsole_) || (handle == 1 && stdoutConsole_));
+  }
+  void writeStdout(const uint8_t* bytes, size_t length) override {
+    endIfRequested();
+    const DWORD error = win::writeFully(stdoutHandle_, bytes, length);
+    endIfRequested();  // a write cancelled for Ctrl-C
+    if (error != 0 && firstStdoutError_ == 0) firstStdoutError_ = error;
+  }
+  int stdoutWriteError() const override { return static_cast<int>(firstStdoutError_); }
+
+  // --- Process and system ---------------------------------------------------
+  const char* environmentValue(const char* name) override { return std::getenv(name); }
+  void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
+  [[noreturn]] void exitProcess(int code) override {
+    stdin_.giveBack();
+    giveConsoleBack();
+    reportStdinEnded();
+    ::ExitProcess(static_cast<UINT>(reportLostOutput(code)));
+  }
+
+ private:
+  static constexpr size_t kQueueSize = 256;
+
+  // No keyboard to read (no console, or it has gone away): every read gives
+  // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
+  static Keystroke noKeyboard() { return Keystroke{0, 0}; }
+
+  void openTheConsole() {
+    consoleIn_ = openConsole(L"CONIN$");
+    consoleOut_ = openConsole(L"CONOUT$");
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    CONSOLE_CURSOR_INFO cursor{25, TRUE};
+    if (consoleIn_ == INVALID_HANDLE_VALUE || consoleOut_ == INVALID_HANDLE_VALUE ||
+        !win::calls.getConsoleMode(consoleIn_, &foundInputMode_) || !win::calls.getScreenBufferInfo(consoleOut_, &info))
+      return;
+    win::calls.getCursorInfo(consoleOut_, &cursor);
+    console_ = true;
+    screen_.attach(consoleOut_, info, cursor);
+    faultConsoleIn = consoleIn_;
+    faultConsoleOut = consoleOut_;
+    faultInputMode = foundInputMode_;
+    faultCursor = cursor;
+    ::SetUnhandledExceptionFilter(onFault);
+    setInputMode(false);
+  }
+
+  void setInputMode(bool entry) {
+    if (console_) win::calls.setConsoleMode(consoleIn_, inputMode(foundInputMode_, entry));
+  }
+
+  // The console as it was found: the page's last update, the cursor below
+  // the text with its size and visibility, the input mode.
+  void giveConsoleBack() {
+    if (!console_) return;
+    checkWindow();
+    screen_.giveBack();
+    win::calls.setConsoleMode(consoleIn_, foundInputMode_);
+    console_ = false;
+  }
+
+  // Ctrl-C or Ctrl-Break ended the run (outside an entry and the key wait).
+  void endIfRequested() {
+    if (!flagSet(endRequested)) return;
+    stdin_.giveBack();
+    giveConsoleBack();
+    ::ExitProcess(kInterruptedStatus);
+  }
+
+  bool takeBreakKey(Keystroke& key) {
+    const LONG pending = ::InterlockedExchange(&pendingBreakKey, 0);
+    if (pending == 0) return false;
+    key = pending == 1 ? Keystroke{0x03, 0x2E} : Keystroke{0, 0};
+    return true;
+  }
+  bool takeQueued(Keystroke& key) {
+    if (count_ == 0) return false;
+    key = queue_[head_];
+    head_ = (head_ + 1) % kQueueSize;
+    --count_;
+    return true;
+  }
+  void push(Keystroke key) {
+    if (count_ == kQueueSize) return;
+    queue_[(head_ + count_) % kQueueSize] = key;
+    ++count_;
+  }
+
+  // Takes the console's waiting input events into the key queue, as many as
+  // it has room for. False when the console has gone away.
+  bool pullInput() {
+    DWORD waiting = 0;
+    if (!win::calls.inputEventCount(consoleIn_, &waiting)) {
+      console_ = false;
+      return false;
+    }
+    INPUT_RECORD records[32];
+    while (waiting > 0 && count_ < kQueueSize) {
+      const DWORD room = static_cast<DWORD>(std::min<size_t>({std::size(records), kQueueSize - count_, waiting}));
+      DWORD got = 0;
+      if (!win::calls.readInput(consoleIn_, records, room, &got) || got == 0) break;
+      waiting -= std::min(waiting, got);
+      for (DWORD i = 0; i < got; ++i) {
+        if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+          windowChanged_ = true;
+        } else if (records[i].EventType == KEY_EVENT) {
+          const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
+          const ConsoleKey key = consoleKeystroke(event);
+          if (key.kind != ConsoleKeyKind::Keystroke) continue;
+          for (WORD repeat = std::max<WORD>(event.wRepeatCount, 1); repeat > 0; --repeat) push(key.key);
+        }
+      }
+    }
+    return true;
+  }
+
+  // A buffer-size event: the window's size as it is now.
+  void checkWindow() {
+    if (!windowChanged_) return;
+    windowChanged_ = false;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (win::calls.getScreenBufferInfo(consoleOut_, &info)) screen_.setWindow(info.srWindow);
+  }
+
+  // Brings the console up to date, if anything changed since the last update.
+  void present() {
+    endIfRequested();
+    if (!console_) return;
+    checkWindow();
+    if (!screen_.update()) console_ = false;  // gone: nothing more to show or to give back
+    pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
+    if (bellPending_) {
+      bellPending_ = false;
+      win::calls.beep(kBellFrequency, kBellMilliseconds);
+    }
+  }
+
+  // During continuous output: an update when the last one is old enough.
+  void paceUpdates() {
+    if (!pacer_.clockDue(screen_.cellsSinceUpdate())) return;
+    endIfRequested();
+    if (pacer_.updateDue(static_cast<int64_t>(::GetTickCount64()))) present();
+  }
+
+  // An entry cut off by the end of redirected input shows only "Unprintable
+  // error" in the dialogue; standard error says why.
+  void reportStdinEnded() const {
+    if (!stdinEndedInEntry_) return;
+    static constexpr char kLine[] =
+        "rangsum: standard input ended during an entry"
+        " (an entry ends with a carriage return, 0Dh; line feeds are ignored)\n";
+    writePlainError(kLine, sizeof kLine - 1);
+  }
+
+  // A run whose standard output lost bytes does not end as a success: exit
+  // code 0 becomes 1 (an error's 255 stays), and the failure is named on
+  // standard error, unless it was only the reader closing its pipe.
+  int reportLostOutput(int code) const {
+    if (firstStdoutError_ == 0) return code;
+    reportStdoutWriteError(firstStdoutError_);
+    return code == 0 ? 1 : code;
+  }
+
+  HANDLE stdinHandle_ = INVALID_HANDLE_VALUE;
+  HANDLE stdoutHandle_ = INVALID_HANDLE_VALUE;
+  HANDLE consoleIn_ = INVALID_HANDLE_VALUE;
+  HANDLE consoleOut_ = INVALID_HANDLE_VALUE;
+  bool console_ = false;
+  bool stdinConsole_ = false;
+  bool stdoutConsole_ = false;
+  bool inEntry_ = false;
+  bool windowChanged_ = false;
+  bool bellPending_ = false;
+  bool stdinEndedInEntry_ = false;
+  DWORD foundInputMode_ = 0;
+  DWORD firstStdoutError_ = 0;
+  ConsoleScreen screen_;
+  UpdatePacer pacer_;
+  StdinBlocks stdin_;
+  Keystroke queue_[kQueueSize];
+  size_t head_ = 0, count_ = 0;
+};
+
+}  // namespace
+
+Platform& systemPlatform() {
+  static WindowsPlatform platform;
+  return platform;
+}
+
+}  // namespace rangsum
