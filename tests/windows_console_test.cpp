@@ -202,7 +202,7 @@ TEST_F(ConsoleScreenTest, CursorShapesAreSizesAndHidingKeepsTheSize) {
   EXPECT_EQ(ConsoleScreen::cursorSize(7, 0), 12u);  // an empty shape still shows a line
 }
 
-TEST_F(ConsoleScreenTest, GivingBackPutsTheCursorBelowTheTextWithItsFoundShape) {
+TEST_F(ConsoleScreenTest, RestoringPutsTheCursorBelowTheTextWithItsFoundShape) {
   console.cursorInfo = CONSOLE_CURSOR_INFO{10, TRUE};
   attach(80, 25, 1, 1, 5);
   screen.setMode(80, 25, true);
@@ -210,7 +210,7 @@ TEST_F(ConsoleScreenTest, GivingBackPutsTheCursorBelowTheTextWithItsFoundShape) 
   put(3, 1, "on the next row");
   screen.placeCursor(2, 4);
   screen.hideCursor();
-  screen.giveBack();
+  screen.restore();
   // Behind the text of rows 2 and 3: the shell's text starts on row 4.
   EXPECT_EQ(console.lineFeeds, 1);
   EXPECT_EQ(console.cursor.X, 0);
@@ -219,12 +219,12 @@ TEST_F(ConsoleScreenTest, GivingBackPutsTheCursorBelowTheTextWithItsFoundShape) 
   EXPECT_EQ(console.cursorInfo.dwSize, 10u);
 }
 
-TEST_F(ConsoleScreenTest, GivingBackAtTheStartOfAnEmptyRowStaysThere) {
+TEST_F(ConsoleScreenTest, RestoringAtTheStartOfAnEmptyRowStaysThere) {
   attach(80, 25);
   screen.setMode(80, 25, true);
   put(1, 1, "TOPLAM");
   screen.placeCursor(2, 1);
-  screen.giveBack();
+  screen.restore();
   EXPECT_EQ(console.lineFeeds, 0);
   EXPECT_EQ(console.cursor.Y, 1);
   EXPECT_EQ(console.cursor.X, 0);

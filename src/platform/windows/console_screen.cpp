@@ -174,7 +174,7 @@ bool ConsoleScreen::placeConsoleCursor() {
   return true;
 }
 
-void ConsoleScreen::giveBack() {
+void ConsoleScreen::restore() {
   if (!attached()) return;
   if (update()) {
     const int row = shownCursor_.Y - window_.Top + 1;

@@ -21,7 +21,7 @@ namespace rangsum {
 class ConsoleScreen {
  public:
   // The console output to draw on, and its window as found at start; the
-  // cursor info found there is put back by giveBack.
+  // cursor info found there is put back by restore.
   void attach(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& info, const CONSOLE_CURSOR_INFO& cursor);
   bool attached() const { return output_ != INVALID_HANDLE_VALUE; }
 
@@ -38,7 +38,7 @@ class ConsoleScreen {
   // console shows stays until cells are written over it.
   void setMode(uint8_t columns, uint8_t rows, bool clearWindow);
   // The output's text lies in rows 1..lastRow of the page (the rows below
-  // hold the key labels): the give-back looks for its end no further down.
+  // hold the key labels): the restore at the end looks for its end no further down.
   void setTextAreaEnd(uint8_t lastRow) { textAreaEnd_ = lastRow; }
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
@@ -53,10 +53,10 @@ class ConsoleScreen {
   // Brings the console up to date. False when the console refused a write
   // (it has gone away).
   bool update();
-  // The last update, then the console given back: the cursor at the start
+  // The last update, then the console restored: the cursor at the start
   // of the row below the text it stands in (as on a terminal), with the
   // size and visibility found at start.
-  void giveBack();
+  void restore();
 
   // The cursor size (percent of the cell) for a cursor of scan lines
   // start..end in a cell of 8 scan lines.

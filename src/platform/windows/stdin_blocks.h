@@ -13,7 +13,7 @@ namespace rangsum {
 // Standard input from a disk file is read a block at a time; every other
 // kind (pipe, console, device) byte by byte, so that a reader after this one
 // finds every byte not taken. For the file the same holds through the file
-// pointer: giveBack() puts it just behind the last byte taken, and is called
+// pointer: restoreOffset() puts it just behind the last byte taken, and is called
 // at the end of every entry and at exit.
 class StdinBlocks {
  public:
@@ -22,7 +22,7 @@ class StdinBlocks {
 
   // Whether standard input is a disk file (asked once).
   bool regular() {
-    if (kind_ == Kind::Unknown) kind_ = ::GetFileType(input_) == FILE_TYPE_DISK ? Kind::Regular : Kind::Other;
+    if (kind_ == Kind::Unknown) kind_ = win::calls.fileType(input_) == FILE_TYPE_DISK ? Kind::Regular : Kind::Other;
     return kind_ == Kind::Regular;
   }
   // A byte of the block already read, or -1 when none is left.
@@ -31,19 +31,15 @@ class StdinBlocks {
   // (or a failed read).
   int next() {
     if (taken_ == filled_) {
-      giveBack();
+      restoreOffset();
       DWORD got = 0;
       if (!win::calls.readFile(input_, block_, sizeof block_, &got) || got == 0) return -1;
       filled_ = got;
     }
     return block_[taken_++];
   }
-  void giveBack() {
-    if (filled_ > taken_) {
-      LARGE_INTEGER back;
-      back.QuadPart = -static_cast<LONGLONG>(filled_ - taken_);
-      ::SetFilePointerEx(input_, back, nullptr, FILE_CURRENT);
-    }
+  void restoreOffset() {
+    if (filled_ > taken_) win::calls.moveFilePointer(input_, -static_cast<LONGLONG>(filled_ - taken_));
     filled_ = taken_ = 0;
   }
 

@@ -10,6 +10,11 @@ BOOL realReadFile(HANDLE file, void* bytes, DWORD length, DWORD* got) {
 BOOL realWriteFile(HANDLE file, const void* bytes, DWORD length, DWORD* written) {
   return ::WriteFile(file, bytes, length, written, nullptr);
 }
+BOOL realMoveFilePointer(HANDLE file, LONGLONG distance) {
+  LARGE_INTEGER move;
+  move.QuadPart = distance;
+  return ::SetFilePointerEx(file, move, nullptr, FILE_CURRENT);
+}
 BOOL realWriteOutput(HANDLE output, const CHAR_INFO* cells, COORD size, COORD from, SMALL_RECT* region) {
   return ::WriteConsoleOutputW(output, cells, size, from, region);
 }
@@ -39,6 +44,8 @@ DWORD realWait(DWORD count, const HANDLE* handles, DWORD milliseconds) {
 
 const Calls kRealCalls{realReadFile,
                        realWriteFile,
+                       ::GetFileType,
+                       realMoveFilePointer,
                        ::GetConsoleMode,
                        ::SetConsoleMode,
                        ::GetConsoleScreenBufferInfo,

@@ -16,6 +16,9 @@ namespace rangsum::win {
 struct Calls {
   BOOL (*readFile)(HANDLE file, void* bytes, DWORD length, DWORD* got);
   BOOL (*writeFile)(HANDLE file, const void* bytes, DWORD length, DWORD* written);
+  DWORD (*fileType)(HANDLE file);
+  // Moves the file pointer by distance bytes from where it is.
+  BOOL (*moveFilePointer)(HANDLE file, LONGLONG distance);
   BOOL (*getConsoleMode)(HANDLE console, DWORD* mode);
   BOOL (*setConsoleMode)(HANDLE console, DWORD mode);
   BOOL (*getScreenBufferInfo)(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO* info);

@@ -21,7 +21,7 @@
 // Ctrl-Break are the editor's keys (a console that delivers Ctrl-C as an
 // event, not as a key, still gives the key). Elsewhere they end the run: the
 // main thread sees the flag at its next wait, update or delivery of output
-// (a blocking read or write is cancelled for it), gives the console back
+// (a blocking read or write is cancelled for it), restores the console
 // and ends with the status of an interrupted Windows program, 0xC000013A.
 // For closing the window, logoff and shutdown the handler waits for that
 // end, since the system ends the process when the handler returns.
@@ -230,7 +230,7 @@ class WindowsPlatform final : public Platform {
     setInputMode(true);
   }
   void endLineEntry() override {
-    stdin_.giveBack();
+    stdin_.restoreOffset();
     inEntry_ = false;
     ::InterlockedExchange(&breakIsKey, 0);
     setInputMode(false);
@@ -278,8 +278,8 @@ class WindowsPlatform final : public Platform {
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
   [[noreturn]] void exitProcess(int code) override {
-    stdin_.giveBack();
-    giveConsoleBack();
+    stdin_.restoreOffset();
+    restoreConsole();
     reportStdinEnded();
     ::ExitProcess(static_cast<UINT>(reportLostOutput(code)));
   }
@@ -316,10 +316,10 @@ class WindowsPlatform final : public Platform {
 
   // The console as it was found: the page's last update, the cursor below
   // the text with its size and visibility, the input mode.
-  void giveConsoleBack() {
+  void restoreConsole() {
     if (!console_) return;
     checkWindow();
-    screen_.giveBack();
+    screen_.restore();
     win::calls.setConsoleMode(consoleIn_, foundInputMode_);
     console_ = false;
   }
@@ -327,8 +327,8 @@ class WindowsPlatform final : public Platform {
   // Ctrl-C or Ctrl-Break ended the run (outside an entry and the key wait).
   void endIfRequested() {
     if (!flagSet(endRequested)) return;
-    stdin_.giveBack();
-    giveConsoleBack();
+    stdin_.restoreOffset();
+    restoreConsole();
     ::ExitProcess(kInterruptedStatus);
   }
 
@@ -392,7 +392,7 @@ class WindowsPlatform final : public Platform {
     endIfRequested();
     if (!console_) return;
     checkWindow();
-    if (!screen_.update()) console_ = false;  // gone: nothing more to show or to give back
+    if (!screen_.update()) console_ = false;  // gone: nothing more to show or to restore
     pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
     if (bellPending_) {
       bellPending_ = false;
