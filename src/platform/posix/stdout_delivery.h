@@ -1,8 +1,8 @@
 // Delivery of the program's standard output to descriptor 1: every byte,
 // with short writes continued, interrupted writes retried and a
-// non-blocking descriptor waited for. A failed write loses its bytes and
-// output goes on; the first failure's error number is kept for the end of
-// the run.
+// non-blocking descriptor waited for. A failed write stops the delivery
+// there; its error number is kept (the first one), and the platform ends the
+// run on it.
 //
 // While the screen is on the terminal, a write into a pipe or socket whose
 // reader is slow or has stopped must not shut out the keyboard: the
