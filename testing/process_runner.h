@@ -48,10 +48,21 @@ struct ProcessOptions {
   // Read this many bytes of standard output, then close it (0: closed before
   // the program writes anything); standard error is read to the end.
   std::optional<size_t> closeStdoutAfter;
-  // Sent once standard output holds signalAfterBytes; 0 = none.
+  // Sent once standard output holds signalAfterBytes (and, with
+  // signalWhenWaiting, the program waits: processWaits); 0 = none.
   int signal = 0;
   size_t signalAfterBytes = 0;
+  bool signalWhenWaiting = false;
   bool keepStdinOpen = false;  // the input is written and standard input left open
+  // Written once standard output holds laterInputAfterBytes and the program
+  // waits, after the signal if one is sent; standard input is closed after
+  // it unless keepStdinOpen.
+  std::string laterInput;
+  size_t laterInputAfterBytes = 0;
+  // Standard input non-blocking, as a parent can leave it.
+  bool nonBlockingStdin = false;
+  // A limit on the size of files the program writes, in bytes; 0: none.
+  long fileSizeLimit = 0;
   // Not -1: standard input is this descriptor of the test's (a file whose
   // offset the test reads after the run) instead of the input string.
   int stdinDescriptor = -1;
@@ -106,6 +117,50 @@ inline void collectExit(pid_t child, ProcessResult& result) {
   }
 }
 
+// How a child that a test started itself ended (waitForChild).
+struct ChildEnding {
+  int exitCode = -1;      // -1: ended by a signal, stopped or not in time
+  int signal = 0;         // the signal that ended it
+  bool stopped = false;   // stopped (job control) instead of ending; then killed
+  bool timedOut = false;  // still running at the deadline; then killed
+};
+
+// Waits up to timeoutMs for the child to end (or, with reportStops, to
+// stop); a child still running at the deadline, or stopped, is killed and
+// collected.
+inline ChildEnding waitForChild(pid_t pid, int timeoutMs, bool reportStops = false) {
+  ChildEnding ending;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG | (reportStops ? WUNTRACED : 0)) == pid) {
+      if (WIFSTOPPED(status)) {
+        ending.stopped = true;
+        break;
+      }
+      if (WIFEXITED(status)) ending.exitCode = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+      return ending;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ending.timedOut = true;
+      break;
+    }
+    poll(nullptr, 0, 5);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return ending;
+}
+
+// Whether the process sleeps in the system (waits for input, for a pause),
+// read from /proc.
+inline bool processWaits(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
 namespace detail {
 
 // In the child: no controlling terminal (the program runs as under cron or
@@ -119,6 +174,10 @@ namespace detail {
     setsid();
   for (int number : {SIGPIPE, SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP}) ::signal(number, SIG_DFL);
   for (int number : options.ignoredSignals) ::signal(number, SIG_IGN);
+  if (options.fileSizeLimit > 0) {
+    const rlimit fileSize{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &fileSize);
+  }
   rlimit core{0, 0};
   if (!options.coreDirectory.empty() && chdir(options.coreDirectory.c_str()) == 0 && getrlimit(RLIMIT_CORE, &core) == 0)
     core.rlim_cur = core.rlim_max;
@@ -128,6 +187,7 @@ namespace detail {
   } else {
     dup2(in[0], 0);
   }
+  if (options.nonBlockingStdin) fcntl(0, F_SETFL, O_NONBLOCK);
   if (!options.stdoutPath.empty()) {
     int file = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 1);
@@ -171,14 +231,30 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
   int inFd = in[1], outFd = out[0], errFd = err[0];
   const size_t closeAfter = options.closeStdoutAfter.value_or(SIZE_MAX);
   if (closeAfter == 0) detail::closeOnce(outFd);
-  if (input.empty() && !options.keepStdinOpen) detail::closeOnce(inFd);
+  std::string sent = input;  // what goes to standard input: the later input joins once due
+  bool laterDue = options.laterInput.empty();
+  if (sent.empty() && laterDue && !options.keepStdinOpen) detail::closeOnce(inFd);
   size_t written = 0;
   bool signalSent = options.signal == 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeoutMs);
   while (outFd >= 0 || errFd >= 0) {
+    // Waiting for the program to wait: looked at again every 5 ms.
+    bool watching = false;
     if (!signalSent && result.output.size() >= options.signalAfterBytes) {
-      kill(child, options.signal);
-      signalSent = true;
+      if (!options.signalWhenWaiting || processWaits(child)) {
+        kill(child, options.signal);
+        signalSent = true;
+      } else {
+        watching = true;
+      }
+    }
+    if (signalSent && !laterDue && result.output.size() >= options.laterInputAfterBytes) {
+      if (processWaits(child)) {
+        sent += options.laterInput;
+        laterDue = true;
+      } else {
+        watching = true;
+      }
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -187,9 +263,9 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
       kill(child, SIGKILL);
       break;
     }
-    const bool sending = inFd >= 0 && written < input.size();
+    const bool sending = inFd >= 0 && written < sent.size();
     pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {sending ? inFd : -1, POLLOUT, 0}};
-    poll(fds, 3, static_cast<int>(left));
+    poll(fds, 3, watching ? static_cast<int>(std::min<long>(5, left)) : static_cast<int>(left));
     char buffer[65536];
     if (outFd >= 0 && fds[0].revents) {
       const size_t want = std::min(sizeof buffer, closeAfter - result.output.size());
@@ -207,9 +283,9 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
         result.errors.append(buffer, static_cast<size_t>(got));
     }
     if (sending && fds[2].revents) {
-      const ssize_t sent = write(inFd, input.data() + written, input.size() - written);
-      if (sent > 0) written += static_cast<size_t>(sent);
-      if (sent < 0 || (written == input.size() && !options.keepStdinOpen)) detail::closeOnce(inFd);
+      const ssize_t count = write(inFd, sent.data() + written, sent.size() - written);
+      if (count > 0) written += static_cast<size_t>(count);
+      if (count < 0 || (written == sent.size() && laterDue && !options.keepStdinOpen)) detail::closeOnce(inFd);
     }
   }
   detail::closeOnce(inFd);

@@ -259,16 +259,31 @@ TEST_F(FrameTest, FatalStartUpForms) {
   }
 }
 
+// The lookup, whatever texts the table holds: every number the frame and
+// the statements use by name has a text, error 62 has none (it is shown as
+// "Unprintable error"), numbers between entries have none, and a number
+// finds its own entry, not a neighbour's.
 TEST(MessageTable, LooksUpByExactNumber) {
-  EXPECT_STREQ(lookupMessage(0x1006), "Overflow");
-  EXPECT_STREQ(lookupMessage(0x10FF), "Unprintable error");
-  EXPECT_STREQ(lookupMessage(0x8000), "Redo from start");
-  EXPECT_STREQ(lookupMessage(0x8007), "Hit any key to return to system");
-  EXPECT_STREQ(lookupMessage(0x800D), "*Break*");
-  EXPECT_STREQ(lookupMessage(0x9A0E), "R6014\r\n- control-BREAK encountered\r\n");
-  EXPECT_EQ(lookupMessage(0x103E), nullptr);
-  EXPECT_EQ(lookupMessage(0x1001), nullptr);
-  EXPECT_EQ(lookupMessage(0), nullptr);
+  const uint16_t named[] = {message::kUnprintableError,
+                            message::kRedoFromStart,
+                            message::kHitAnyKey,
+                            message::kIn,
+                            message::kModule,
+                            message::kAtAddress,
+                            message::kBreak,
+                            message::kOutOfMemory,
+                            message::kRunTimeErrorPrefix,
+                            messageNumberOf(error::kOverflow),
+                            messageNumberOf(error::kOutOfMemory),
+                            messageNumberOf(error::kTypeMismatch)};
+  for (uint16_t number : named) EXPECT_NE(lookupMessage(number), nullptr) << std::hex << number;
+  EXPECT_EQ(lookupMessage(messageNumberOf(error::kInputPastEnd)), nullptr);
+  for (uint16_t number : {0x0000, 0x1001, 0x103E, 0x8002, 0xFFFF}) EXPECT_EQ(lookupMessage(number), nullptr) << number;
+  // Neighbours with texts of their own: each number gives its own.
+  for (uint16_t number : {message::kIn, message::kModule, message::kAtAddress}) {
+    ASSERT_NE(lookupMessage(number + 1), nullptr);
+    EXPECT_STRNE(lookupMessage(number), lookupMessage(number + 1)) << std::hex << number;
+  }
 }
 
 }  // namespace

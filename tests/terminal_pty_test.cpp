@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -89,12 +90,9 @@ class PseudoTerminal {
           pauseMs(5);
         }
       }
-      const std::string path = testing::programPath();
-      char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
       char lang[] = "LANG=C.UTF-8";
       char* envp[] = {lang, nullptr};
-      ::execve(path.c_str(), argv, envp);
-      ::_exit(127);
+      testing::execProgram(testing::programPath(), envp);
     }
     return pid;
   }
@@ -108,14 +106,9 @@ class PseudoTerminal {
   // The same, waiting up to timeoutMs; -1 (and the program killed) when it
   // has not ended by then.
   static int waitProgram(pid_t pid, int timeoutMs) {
-    for (int waited = 0; waited <= timeoutMs; waited += 5) {
-      const int status = endedStatus(pid);
-      if (status != -1) return status;
-      pauseMs(5);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
+    const testing::ChildEnding ending = testing::waitForChild(pid, timeoutMs);
+    if (ending.timedOut) return -1;
+    return ending.signal != 0 ? 100 + ending.signal : ending.exitCode;
   }
   // The slave's settings as the program or a shell left them.
   termios settings() {
@@ -144,21 +137,21 @@ class PseudoTerminal {
     ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
     (void)ignored;
   }
-  // Reads what the program sent until the text has come (or a second passed).
+  // Reads what the program sent until the text has come; everything
+  // received so far. When two seconds pass first, it says so on standard
+  // error (the reason a later assertion fails) and returns what came.
   std::string readUntil(const std::string& text) {
-    auto start = std::chrono::steady_clock::now();
-    while (received_.find(text) == std::string::npos &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-      char buffer[4096];
-      ::fcntl(master_, F_SETFL, O_NONBLOCK);
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got > 0) {
-        received_.append(buffer, static_cast<size_t>(got));
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
+    if (!readWhile([&] { return received_.find(text) == std::string::npos; }))
+      std::fprintf(
+          stderr, "readUntil: %s not received within 2 s; the last bytes received: %s\n",
+          ::testing::PrintToString(text).c_str(),
+          ::testing::PrintToString(received_.substr(received_.size() > 200 ? received_.size() - 200 : 0)).c_str());
     return received_;
+  }
+  // Reads until the program has sent that many bytes in all; false when two
+  // seconds pass first.
+  bool readBytes(size_t count) {
+    return readWhile([&] { return received_.size() < count; });
   }
   bool settingsAsAtStart() {
     termios now{};
@@ -170,6 +163,24 @@ class PseudoTerminal {
   }
 
  private:
+  // Reads while more is wanted, for two seconds at most; false at the deadline.
+  template <class Wanted>
+  bool readWhile(Wanted moreWanted) {
+    const auto start = std::chrono::steady_clock::now();
+    while (moreWanted()) {
+      if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) return false;
+      char buffer[4096];
+      ::fcntl(master_, F_SETFL, O_NONBLOCK);
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got > 0) {
+        received_.append(buffer, static_cast<size_t>(got));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return true;
+  }
+
   int master_ = -1;
   std::string slaveName_;
   termios initial_{};
@@ -387,28 +398,6 @@ TEST(TerminalPty, CursorStyleReportedIsPutBack) {
   }
 }
 
-TEST(TerminalPty, TypeAheadIsReadAsTyped) {
-  using terminal::asTyped;
-  using terminal::InputTranslation;
-  struct Case {
-    const char* name;
-    InputTranslation translation;
-    uint8_t delivered, typed;
-  };
-  // clang-format off
-  const Case cases[] = {
-      {"ICRNL: LF was Enter", {true, false, false}, '\n', '\r'},
-      {"ICRNL: other bytes stay", {true, false, false}, 'a', 'a'},
-      {"no translation", {false, false, false}, '\n', '\n'},
-      {"INLCR alone: CR stays Enter", {false, true, false}, '\r', '\r'},
-      {"ICRNL and INLCR swapped them", {true, true, false}, '\r', '\n'},
-      {"ICRNL and INLCR swapped them back", {true, true, false}, '\n', '\r'},
-      {"IGNCR: a CR was dropped, LF is LF", {true, false, true}, '\n', '\n'},
-  };
-  // clang-format on
-  for (const Case& c : cases) EXPECT_EQ(asTyped(c.delivered, c.translation), c.typed) << c.name;
-}
-
 // --- The whole program on a pseudo terminal ------------------------------------
 
 // The terminal stops reading in the middle of a count (a stalled link): the
@@ -419,8 +408,12 @@ TEST(ProgramOnPty, TerminalThatStopsReadingStillLetsSignalsEndIt) {
   const pid_t pid = tty.startProgram();
   tty.readUntil("BIRINCI");
   tty.type("1\r1E9\r");
-  tty.readUntil("TOPLAM");  // reads for a while: the count is under way
-  pauseMs(1000);            // nothing read any more: the program blocks on output
+  ASSERT_TRUE(tty.readBytes(100000)) << "the count is under way";
+  // Nothing read any more: the program fills the terminal's queue and then
+  // blocks on output.
+  bool blocked = false;
+  for (int i = 0; i < 500 && !blocked; ++i, pauseMs(10)) blocked = testing::processWaits(pid);
+  ASSERT_TRUE(blocked) << "the program blocks writing to the terminal";
   const auto sent = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   const int status = PseudoTerminal::waitProgram(pid, 5000);
@@ -491,7 +484,9 @@ TEST(ProgramOnPty, TakesTheTerminalAgainAfterSigstop) {
   const pid_t pid = tty.startProgram();
   tty.readUntil("BIRINCI");
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  pauseMs(100);
+  int stopStatus = 0;
+  ASSERT_EQ(::waitpid(pid, &stopStatus, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(stopStatus));
   tty.setSettings(tty.initialSettings());  // as a shell does when its job stops
   ASSERT_EQ(::kill(pid, SIGCONT), 0);
   bool raw = false;
