@@ -38,6 +38,17 @@ class TerminalPage {
   // the bottom are blank.
   void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count);
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
+  // The cursor: placed, shown with a shape (scan lines first to last), hidden.
+  void placeCursor(uint8_t row, uint8_t column) {
+    cursorRow = row;
+    cursorColumn = column;
+  }
+  void setCursorShape(uint8_t start, uint8_t end) {
+    cursorStart = start;
+    cursorEnd = end;
+    cursorVisible = true;
+  }
+  void hideCursor() { cursorVisible = false; }
 
   uint8_t cursorRow = 1;
   uint8_t cursorColumn = 1;

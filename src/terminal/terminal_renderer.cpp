@@ -126,19 +126,6 @@ void TerminalRenderer::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint
   if (bottom >= top && right >= left) count((bottom - top + 1) * (right - left + 1));
 }
 
-void TerminalRenderer::placeCursor(uint8_t row, uint8_t column) {
-  page_.cursorRow = row;
-  page_.cursorColumn = column;
-}
-
-void TerminalRenderer::setCursorShape(uint8_t start, uint8_t end) {
-  page_.cursorVisible = true;
-  page_.cursorStart = start;
-  page_.cursorEnd = end;
-}
-
-void TerminalRenderer::hideCursor() { page_.cursorVisible = false; }
-
 void TerminalRenderer::emit(const char* text) { used_ = appendText(out_, used_, text); }
 void TerminalRenderer::emitNumber(int value) { used_ = appendNumber(out_, used_, value); }
 

@@ -51,9 +51,9 @@ class TerminalRenderer {
   // scrollUp `count` times, in one step.
   void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count);
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
-  void placeCursor(uint8_t row, uint8_t column);
-  void setCursorShape(uint8_t start, uint8_t end);
-  void hideCursor();
+  void placeCursor(uint8_t row, uint8_t column) { page_.placeCursor(row, column); }
+  void setCursorShape(uint8_t start, uint8_t end) { page_.setCursorShape(start, end); }
+  void hideCursor() { page_.hideCursor(); }
 
   // Cells written since the last update (for the pacing of updates in the platform).
   uint32_t cellsSinceUpdate() const { return cellsSinceUpdate_; }

@@ -21,7 +21,7 @@ namespace rangsum::terminal {
 enum class OpenResult { Opened, None, Failed };
 OpenResult open();
 bool isOpen();
-// The terminal's descriptor while it is open and not given back, for a poll
+// The terminal's descriptor while it is open and not restored, for a poll
 // that watches its input; -1 otherwise.
 int inputDescriptor();
 

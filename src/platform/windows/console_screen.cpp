@@ -54,19 +54,6 @@ void ConsoleScreen::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t
   cellsSinceUpdate_ += static_cast<uint32_t>(right - left + 1) * static_cast<uint32_t>(bottom - top + 1);
 }
 
-void ConsoleScreen::placeCursor(uint8_t row, uint8_t column) {
-  page_.cursorRow = row;
-  page_.cursorColumn = column;
-}
-
-void ConsoleScreen::setCursorShape(uint8_t start, uint8_t end) {
-  page_.cursorStart = start;
-  page_.cursorEnd = end;
-  page_.cursorVisible = true;
-}
-
-void ConsoleScreen::hideCursor() { page_.cursorVisible = false; }
-
 DWORD ConsoleScreen::cursorSize(uint8_t start, uint8_t end) {
   const int lines = std::clamp(end - start + 1, 1, 8);
   return static_cast<DWORD>(lines * 100 / 8);

@@ -44,9 +44,9 @@ class ConsoleScreen {
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
   void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count);
   void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
-  void placeCursor(uint8_t row, uint8_t column);
-  void setCursorShape(uint8_t start, uint8_t end);
-  void hideCursor();
+  void placeCursor(uint8_t row, uint8_t column) { page_.placeCursor(row, column); }
+  void setCursorShape(uint8_t start, uint8_t end) { page_.setCursorShape(start, end); }
+  void hideCursor() { page_.hideCursor(); }
   // Cells written since the last update (for the pacing of updates).
   uint32_t cellsSinceUpdate() const { return cellsSinceUpdate_; }
 
