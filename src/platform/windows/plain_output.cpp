@@ -7,6 +7,37 @@
 #include "platform/windows/system_calls.h"
 
 namespace rangsum {
+namespace {
+
+size_t append(char* line, size_t used, size_t room, const char* text, size_t length) {
+  const size_t taken = length < room - used ? length : room - used;
+  std::memcpy(line + used, text, taken);
+  return used + taken;
+}
+
+// The reason for an error code: in the words the POSIX build uses for the
+// same failure where there is one (a full disk), else the system's message
+// text without its line break and full stop, else the code's number.
+size_t appendReason(char* line, size_t used, size_t room, uint32_t error) {
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+    static constexpr char kDiskFull[] = "No space left on device";
+    return append(line, used, room, kDiskFull, sizeof kDiskFull - 1);
+  }
+  size_t length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), line + used,
+                                   static_cast<DWORD>(room - used), nullptr);
+  while (length > 0 && std::strchr("\r\n. ", line[used + length - 1]) != nullptr) --length;
+  if (length > 0) return used + length;
+  static constexpr char kCode[] = "system error ";
+  used = append(line, used, room, kCode, sizeof kCode - 1);
+  char digits[10];
+  int count = 0;
+  for (uint32_t rest = error; count == 0 || rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+  while (count > 0 && used < room) line[used++] = digits[--count];
+  return used;
+}
+
+}  // namespace
 
 int writePlainOutput(const char* text, size_t length) {
   const DWORD failure =
@@ -20,42 +51,26 @@ void writePlainError(const char* text, size_t length) {
   win::writeFully(::GetStdHandle(STD_ERROR_HANDLE), reinterpret_cast<const uint8_t*>(text), length);
 }
 
-// The reason in the words the POSIX build uses for the same failure where
-// there is one (a full disk), else the system's message text.
-void reportStdoutWriteError(uint32_t error) {
-  if (error == 0 || win::isClosedPipe(error)) return;
-  static constexpr char kPrefix[] = "rangsum: write error on standard output: ";
+void reportError(const char* what, uint32_t error) {
   char line[320];
-  size_t used = sizeof kPrefix - 1;
-  std::memcpy(line, kPrefix, used);
-  const size_t room = sizeof line - used - 1;
-  size_t reasonLength = 0;
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
-    static constexpr char kDiskFull[] = "No space left on device";
-    reasonLength = sizeof kDiskFull - 1;
-    std::memcpy(line + used, kDiskFull, reasonLength);
-  } else {
-    reasonLength =
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                         MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), line + used, static_cast<DWORD>(room), nullptr);
-    // The system's text ends in a line break and often a full stop.
-    while (reasonLength > 0 && (line[used + reasonLength - 1] == '\n' || line[used + reasonLength - 1] == '\r' ||
-                                line[used + reasonLength - 1] == '.' || line[used + reasonLength - 1] == ' '))
-      --reasonLength;
-    if (reasonLength == 0) {
-      static constexpr char kCode[] = "system error ";
-      std::memcpy(line + used, kCode, sizeof kCode - 1);
-      reasonLength = sizeof kCode - 1;
-      char digits[10];
-      int count = 0;
-      for (uint32_t rest = error; count == 0 || rest != 0; rest /= 10)
-        digits[count++] = static_cast<char>('0' + rest % 10);
-      while (count > 0) line[used + reasonLength++] = digits[--count];
-    }
+  constexpr size_t kRoom = sizeof line - 1;  // the line feed always fits
+  static constexpr char kName[] = "rangsum: ";
+  size_t used = append(line, 0, kRoom, kName, sizeof kName - 1);
+  used = append(line, used, kRoom, what, std::strlen(what));
+  if (error != 0) {
+    used = append(line, used, kRoom, ": ", 2);
+    used = appendReason(line, used, kRoom, error);
   }
-  used += reasonLength;
   line[used++] = '\n';
   writePlainError(line, used);
+}
+
+void reportStdoutWriteError(uint32_t error) {
+  if (error != 0 && !win::isClosedPipe(error)) reportError("write error on standard output", error);
+}
+
+void reportStdinReadError(uint32_t error) {
+  if (error != 0) reportError("read error on standard input", error);
 }
 
 }  // namespace rangsum

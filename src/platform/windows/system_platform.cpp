@@ -132,7 +132,8 @@ class WindowsPlatform final : public Platform {
     ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread, 0, FALSE,
                       DUPLICATE_SAME_ACCESS);
     ::SetConsoleCtrlHandler(onControlEvent, TRUE);
-    openTheConsole();
+    // With both standard streams redirected the console is not touched.
+    if (stdinConsole_ || stdoutConsole_) openTheConsole();
     pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
   }
 
@@ -261,28 +262,33 @@ class WindowsPlatform final : public Platform {
     DWORD got = 0;
     const BOOL read = win::calls.readFile(stdinHandle_, &byte, 1, &got);
     endIfRequested();  // a read cancelled for Ctrl-C
-    return read && got == 1 ? byte : -1;
+    if (read && got == 1) return byte;
+    // The writer of a pipe closing it is its end; any other failure is named.
+    const DWORD error = read ? 0 : ::GetLastError();
+    if (error != 0 && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF && firstStdinError_ == 0)
+      firstStdinError_ = error;
+    return -1;
   }
   bool isTerminal(int handle) override {
     return console_ && ((handle == 0 && stdinConsole_) || (handle == 1 && stdoutConsole_));
   }
+  // The first write that fails ends the run (a closed pipe too: there is
+  // no signal for it here).
   void writeStdout(const uint8_t* bytes, size_t length) override {
+    if (firstStdoutError_ != 0) return;  // the run is ending on a failed write
     endIfRequested();
     const DWORD error = win::writeFully(stdoutHandle_, bytes, length);
     endIfRequested();  // a write cancelled for Ctrl-C
-    if (error != 0 && firstStdoutError_ == 0) firstStdoutError_ = error;
+    if (error == 0) return;
+    firstStdoutError_ = error;
+    if (!ending_) endRun(1);
   }
   int stdoutWriteError() const override { return static_cast<int>(firstStdoutError_); }
 
   // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
   void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
-  [[noreturn]] void exitProcess(int code) override {
-    stdin_.restoreOffset();
-    restoreConsole();
-    reportStdinEnded();
-    ::ExitProcess(static_cast<UINT>(reportLostOutput(code)));
-  }
+  [[noreturn]] void exitProcess(int code) override { endRun(code); }
 
  private:
   static constexpr size_t kQueueSize = 256;
@@ -409,21 +415,33 @@ class WindowsPlatform final : public Platform {
 
   // An entry cut off by the end of redirected input shows only "Unprintable
   // error" in the dialogue; standard error says why.
+  // A read that failed is named as such: it was no end of the input.
   void reportStdinEnded() const {
+    if (firstStdinError_ != 0) {
+      reportStdinReadError(firstStdinError_);
+      return;
+    }
     if (!stdinEndedInEntry_) return;
-    static constexpr char kLine[] =
-        "rangsum: standard input ended during an entry"
-        " (an entry ends with a carriage return, 0Dh; line feeds are ignored)\n";
-    writePlainError(kLine, sizeof kLine - 1);
+    reportError(
+        "standard input ended during an entry"
+        " (an entry ends with a carriage return, 0Dh; line feeds are ignored)",
+        0);
   }
 
-  // A run whose standard output lost bytes does not end as a success: exit
-  // code 0 becomes 1 (an error's 255 stays), and the failure is named on
-  // standard error, unless it was only the reader closing its pipe.
-  int reportLostOutput(int code) const {
-    if (firstStdoutError_ == 0) return code;
-    reportStdoutWriteError(firstStdoutError_);
-    return code == 0 ? 1 : code;
+  // Restores the console, names what went wrong and ends the process: code,
+  // or 1 in place of a success after a failed write of standard output (an
+  // error's 255 stays); the failure is named on standard error unless it
+  // was only the reader closing its pipe.
+  [[noreturn]] void endRun(int code) {
+    ending_ = true;
+    stdin_.restoreOffset();
+    restoreConsole();
+    reportStdinEnded();
+    if (firstStdoutError_ != 0) {
+      reportStdoutWriteError(firstStdoutError_);
+      if (code == 0) code = 1;
+    }
+    ::ExitProcess(static_cast<UINT>(code));
   }
 
   HANDLE stdinHandle_ = INVALID_HANDLE_VALUE;
@@ -437,6 +455,8 @@ class WindowsPlatform final : public Platform {
   bool windowChanged_ = false;
   bool bellPending_ = false;
   bool stdinEndedInEntry_ = false;
+  bool ending_ = false;
+  DWORD firstStdinError_ = 0;
   DWORD foundInputMode_ = 0;
   DWORD firstStdoutError_ = 0;
   ConsoleScreen screen_;
