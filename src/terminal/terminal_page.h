@@ -68,4 +68,19 @@ class TerminalPage {
   uint8_t touched_[kMaxPageRows][kMaxPageColumns];
 };
 
+// A cell as a display shows it, kept by the one that draws the page there.
+struct ShownCell {
+  uint8_t character;
+  uint8_t attribute;
+  bool known;  // false: the display shows something the page's drawer did not draw
+};
+
+// Whether a page cell must be drawn: it differs from what the display
+// shows, or the display shows something unknown there and the program wrote
+// the cell (a cell never written keeps what the display showed before).
+inline bool needsDrawing(const ShownCell& shown, const Cell& cell, bool touched) {
+  if (!shown.known) return touched;
+  return shown.character != cell.character || shown.attribute != cell.attribute;
+}
+
 }  // namespace rangsum

@@ -207,10 +207,7 @@ void TerminalRenderer::emitChanges() {
     ShownCell* shown = shown_[row - 1];
     const Cell* cells = page_.row(pageRow);
     auto needed = [&](int column) {
-      const Cell& cell = cells[column - 1];
-      const ShownCell& was = shown[column - 1];
-      if (!was.known) return page_.touched(pageRow, column);
-      return was.character != cell.character || was.attribute != cell.attribute;
+      return needsDrawing(shown[column - 1], cells[column - 1], page_.touched(pageRow, column));
     };
     int column = 1;
     while (column <= columns) {

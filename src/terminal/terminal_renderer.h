@@ -89,11 +89,6 @@ class TerminalRenderer {
   static size_t restoreSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle);
 
  private:
-  struct ShownCell {
-    uint8_t character;
-    uint8_t attribute;
-    bool known;  // false: the terminal shows something this renderer did not draw
-  };
   struct Scroll {
     uint8_t top, bottom;
     uint16_t count;

@@ -109,9 +109,7 @@ bool ConsoleScreen::update() {
     const Cell* cells = page_.row(pageRow);
     const ShownCell* shown = shown_[row - 1];
     auto needed = [&](int column) {
-      const ShownCell& was = shown[column - 1];
-      if (!was.known) return page_.touched(pageRow, column);
-      return was.character != cells[column - 1].character || was.attribute != cells[column - 1].attribute;
+      return needsDrawing(shown[column - 1], cells[column - 1], page_.touched(pageRow, column));
     };
     int column = 1;
     while (column <= columns) {

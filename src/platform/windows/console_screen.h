@@ -63,12 +63,6 @@ class ConsoleScreen {
   static DWORD cursorSize(uint8_t start, uint8_t end);
 
  private:
-  struct ShownCell {
-    uint8_t character;
-    uint8_t attribute;
-    bool known;  // false: the console shows something this screen did not draw
-  };
-
   int visibleRows() const;
   int visibleColumns() const;
   bool pageRowBlank(int row) const;
