@@ -42,6 +42,13 @@ struct PtyStreams {
   // only when it asks (a reader that has stopped).
   bool stdoutPipe = false;
   std::vector<std::string> arguments;
+  // The program runs as the foreground job of a shell with job control: the
+  // child is the session leader (the shell), the program a process group of
+  // its own that a stop signal stops (a session leader's group is orphaned
+  // and drops it). The child then ends as the program does, or with 99 as
+  // soon as the program stops. pid() is the shell's; the program is its
+  // child.
+  bool foregroundJob = false;
 };
 
 class PtyProgram {
@@ -101,6 +108,7 @@ class PtyProgram {
       ::dup2(out, 1);
       ::dup2(terminal, 2);
       for (int fd = 3; fd < 64; ++fd) ::close(fd);
+      if (streams.foregroundJob) runAsForegroundJob();
       execProgram(path, envp, argv.data());
     }
     if (streams.stdoutPipe) {
@@ -237,6 +245,23 @@ class PtyProgram {
 
  private:
   static constexpr int kRunning = -2;
+  // In the child, the shell's part: returns in the job, which is to become
+  // the program once it is the terminal's foreground group.
+  static void runAsForegroundJob() {
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      while (::tcgetpgrp(0) != ::getpgrp()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return;
+    }
+    ::setpgid(job, job);
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(0, job);
+    int status = 0;
+    ::waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) ::_exit(99);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+  }
   bool ended() {
     if (status_ != kRunning) return true;
     int status = 0;

@@ -1,0 +1,233 @@
+// The program at a real terminal (tmux), under a shell with job control
+// where a case needs one: which of the terminal's signal keys act when, and
+// the job-control steps a user takes. Ctrl-C is the editor's break key while
+// the program reads the keyboard and the terminal's interrupt key everywhere
+// else; a job stopped, sent on in the background or brought back with fg
+// keeps running, keeps its raw settings and can still be killed; only the
+// bytes typed before the start are read back as typed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testing/files.h"
+#include "testing/process_runner.h"
+#include "testing/prompts.h"
+#include "testing/scratch_directory.h"
+#include "testing/tmux_harness.h"
+
+namespace rangsum::testing {
+namespace {
+
+std::string program() { return "LANG=C.UTF-8 " + programPath(); }
+
+// An interactive shell in the pane (job control, and the signal actions it
+// gives its jobs), running the script.
+std::string jobShell(const std::string& script) { return "bash --norc --noprofile -i -c '" + script + "'"; }
+
+// The state letter and the CPU time (ticks) of a process, from /proc.
+struct ProcessState {
+  char state = '?';
+  long ticks = 0;
+};
+ProcessState stateOf(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  ProcessState found;
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return found;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string skipped;
+  fields >> found.state;
+  for (int field = 4; field <= 13; ++field) fields >> skipped;
+  long user = 0, system = 0;
+  fields >> user >> system;
+  found.ticks = user + system;
+  return found;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+class SignalKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+class JobControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
+#ifdef RANGSUM_UNDER_EMULATOR
+    GTEST_SKIP() << "the emulator's own process stands between the shell and the program";
+#endif
+  }
+};
+
+// Where no key is read the terminal's interrupt and quit keys end the run by
+// their signals and the terminal is restored: during a count at the
+// terminal, and while an entry waits for redirected standard input (no key
+// is read then either). In an entry typed at the terminal Ctrl-C is the
+// break key (covered with the screen in the whole-program tmux tests).
+TEST_F(SignalKeys, InterruptAndQuitActWhereNoKeyIsRead) {
+  struct Case {
+    const char* what;
+    std::string command;
+    bool typesEntries;  // the entries are typed at the terminal first
+    const char* key;
+    int status;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"Ctrl-C in a count", program(), true, "C-c", 128 + SIGINT},
+      {"Ctrl-C, input redirected", "sleep 30 | " + program(), false, "C-c", 128 + SIGINT},
+      {"Ctrl-\\ in a count", program(), true, "C-\\", 128 + SIGQUIT},
+      {"Ctrl-\\, input redirected", "sleep 30 | " + program(), false, "C-\\", 128 + SIGQUIT},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession session(80, 25, c.command);
+    ASSERT_TRUE(session.waitForText("BIRINCI"));
+    if (c.typesEntries) {
+      session.sendKeys({"1", "Enter"});
+      ASSERT_TRUE(session.waitForText("IKINCI"));
+      session.sendText("1e12");
+      session.sendKeys({"Enter"});
+      // The count has scrolled the entries away.
+      ASSERT_TRUE(waitUntil([&] { return session.screenText().find("IKINCI") == std::string::npos; }));
+    }
+    if (!c.typesEntries) {
+      ASSERT_TRUE(session.waitSettled(100));
+    }
+    session.sendKeys({c.key});
+    EXPECT_EQ(session.waitForExit(), c.status);
+    EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+    ASSERT_TRUE(session.waitSettled());
+    EXPECT_TRUE(session.cursor().visible);
+  }
+}
+
+// With icrnl on, the keys typed during the run are not mapped from LF to
+// CR (only the bytes queued before the start are): Ctrl-J is the editor's
+// ignored key, not an Enter.
+TEST_F(SignalKeys, LineFeedTypedDuringTheRunIsNoEnter) {
+  TmuxSession session(80, 25, program());
+  ASSERT_TRUE(session.waitForText("BIRINCI"));
+  ASSERT_TRUE(session.waitSettled(100));
+  session.sendKeys({"1", "C-j", "Enter"});
+  ASSERT_TRUE(session.waitForText("IKINCI"));
+  session.sendKeys({"3", "Enter"});
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_TRUE(session.waitForText("TOPLAM   : 6")) << session.screenText();
+}
+
+// Stopped by SIGSTOP in an entry and brought back with fg: the entry's raw
+// settings are back, ISIG off, so Ctrl-\ is a key of the editor (ignored),
+// not the quit signal, and the entries end as typed.
+TEST_F(JobControl, FgInAnEntryTakesTheEntrysSettingsAgain) {
+  // The shell waits for a line of its own before fg, so that the test sees
+  // the program stopped first.
+  TmuxSession session(80, 25, jobShell(program() + "; read -r _; fg"));
+  ASSERT_TRUE(session.waitForText("BIRINCI"));
+  ASSERT_TRUE(session.waitSettled(100));
+  const pid_t pid = childProcessOf(session.commandPid());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+  session.sendKeys({"Enter"});  // fg continues it in the foreground
+  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state != 'T'; }));
+  ASSERT_TRUE(session.waitForText("BIRINCI"));
+  ASSERT_TRUE(session.waitSettled(200));
+  session.sendKeys({"C-\\"});
+  session.sendKeys({"1", "Enter"});
+  ASSERT_TRUE(session.waitForText("IKINCI")) << session.screenText();
+  session.sendKeys({"3", "Enter"});
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_TRUE(session.waitForText("TOPLAM   : 6")) << session.screenText();
+}
+
+// The shell's wait returns at a stop too: it looks until the job is gone.
+const std::string kUntilItEnds = "while kill -0 $pid 2>/dev/null; do sleep 0.05; done";
+
+// The shell's report that its job ended by SIGTERM.
+bool shellSaysTerminated(TmuxSession& session) { return session.waitForText("Terminated"); }
+
+// A count stopped by SIGSTOP and sent on with bg keeps running in the
+// background (it does not touch the terminal's settings from there, which
+// would stop it again), and SIGTERM still ends it.
+TEST_F(JobControl, CountSentOnWithBgKeepsRunning) {
+  TmuxSession session(80, 25, jobShell(program() + "; read -r _; bg; pid=$(jobs -p %1); " + kUntilItEnds));
+  ASSERT_TRUE(session.waitForText("BIRINCI"));
+  session.sendKeys({"1", "Enter"});
+  ASSERT_TRUE(session.waitForText("IKINCI"));
+  session.sendText("1e12");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(waitUntil([&] { return session.screenText().find("IKINCI") == std::string::npos; }));
+  const pid_t pid = childProcessOf(session.commandPid());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+  session.sendKeys({"Enter"});  // bg continues it in the background
+  const long before = stateOf(pid).ticks;
+  EXPECT_TRUE(waitUntil([&] { return stateOf(pid).ticks >= before + 20; })) << "state " << stateOf(pid).state;
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_TRUE(shellSaysTerminated(session)) << session.screenText();
+  EXPECT_GE(session.waitForExit(), 0);
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+}
+
+// A terminating signal ends a background job whatever its state: one
+// stopped at its start by SIGTTOU (started with & and the keyboard on the
+// terminal), and one stopped by SIGTSTP at the terminal; each then gets
+// SIGTERM and SIGCONT, as `kill %1` and bg give them.
+TEST_F(JobControl, BackgroundJobCanBeKilled) {
+  const ScratchDirectory scratch("rangsum-jobs");
+  const std::string pidFile = scratch.file("pid");
+  struct Case {
+    const char* what;
+    std::string script;
+    int stop;  // sent to stop it; 0: it stops by itself
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"started with &", program() + " & pid=$!; echo $pid > " + pidFile + "; " + kUntilItEnds, 0},
+      {"stopped at the terminal", program() + "; pid=$(jobs -p %1); " + kUntilItEnds, SIGTSTP},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession session(80, 25, jobShell(c.script));
+    pid_t pid = 0;
+    if (c.stop != 0) {
+      ASSERT_TRUE(session.waitForText("BIRINCI"));
+      pid = childProcessOf(session.commandPid());
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(::kill(pid, c.stop), 0);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return (pid = std::atoi(slurp(pidFile).c_str())) > 0; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(shellSaysTerminated(session)) << "state " << stateOf(pid).state << "\n" << session.screenText();
+    EXPECT_GE(session.waitForExit(), 0);
+    EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
+  }
+}
+
+}  // namespace
+}  // namespace rangsum::testing
