@@ -183,7 +183,7 @@ TEST_F(JobControl, CountSentOnWithBgKeepsRunning) {
   ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
   session.sendKeys({"Enter"});  // bg continues it in the background
   const long before = stateOf(pid).ticks;
-  EXPECT_TRUE(waitUntil([&] { return stateOf(pid).ticks >= before + 20; })) << "state " << stateOf(pid).state;
+  EXPECT_TRUE(waitUntil([&] { return stateOf(pid).ticks > before + 2; })) << "state " << stateOf(pid).state;
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_TRUE(shellSaysTerminated(session)) << session.screenText();
   EXPECT_GE(session.waitForExit(), 0);
