@@ -3,22 +3,16 @@
 // other argument is refused on standard error (exit status 2); and the one line on standard error when
 // standard input ended during an entry, with standard output and the exit
 // code as they always were.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/version.h"
 #include "testing/process_runner.h"
 #include "testing/prompts.h"
+#include "testing/pty_program.h"
 #include "testing/run_endings.h"
 
 namespace rangsum::testing {
@@ -173,103 +167,19 @@ TEST(StandardError, NamesTheEndOfInputInAnEntryAndNothingElse) {
   }
 }
 
-// A pseudo terminal that is the program's controlling terminal and, unless
-// told otherwise, its standard streams. Records everything the program sends
-// to it and the terminal settings before and after.
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master_);
-    ::unlockpt(master_);
-    slaveName_ = ::ptsname(master_);
-    slave_ = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);  // kept open: the terminal outlives the child
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    ::ioctl(slave_, TIOCSWINSZ, &size);
-    ::tcgetattr(slave_, &initial_);
-    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+// The program on an 80x25 pseudo terminal, its controlling terminal and,
+// unless a pipe holding stdinBytes is its standard input, its standard
+// streams; the exit status, or 100 + the signal.
+int runAtTerminal(PtyProgram& tty, const std::vector<std::string>& arguments, const std::string* stdinBytes = nullptr) {
+  PtyStreams streams;
+  streams.arguments = arguments;
+  if (stdinBytes != nullptr) {
+    streams.stdinPipe = true;
+    streams.stdinBytes = *stdinBytes;
   }
-  ~PseudoTerminal() {
-    ::close(slave_);
-    ::close(master_);
-  }
-
-  // Runs the program with the arguments; standard input is the terminal, or
-  // a pipe holding stdinBytes. Returns the exit status, or 100 + the signal.
-  int run(const std::vector<std::string>& arguments, const std::string* stdinBytes = nullptr) {
-    const std::string path = programPath();
-    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    char pathVariable[] = "PATH=/usr/bin:/bin";
-    char language[] = "LANG=C.UTF-8";
-    char* envp[] = {pathVariable, language, nullptr};
-    int input[2] = {-1, -1};
-    if (stdinBytes != nullptr && ::pipe(input) != 0) std::abort();
-
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::setsid();
-      const int terminal = ::open(slaveName_.c_str(), O_RDWR);  // becomes the controlling terminal
-      ::dup2(stdinBytes != nullptr ? input[0] : terminal, 0);
-      ::dup2(terminal, 1);
-      ::dup2(terminal, 2);
-      for (int fd : {input[0], input[1], terminal, slave_, master_}) {
-        if (fd > 2) ::close(fd);
-      }
-      execProgram(path, envp, argv.data());
-    }
-    if (stdinBytes != nullptr) {
-      ::close(input[0]);
-      // Small: it fits into the pipe at once.
-      if (::write(input[1], stdinBytes->data(), stdinBytes->size()) != static_cast<ssize_t>(stdinBytes->size())) {
-        std::abort();
-      }
-      ::close(input[1]);
-    }
-    // Read while the program runs, so that a long output never blocks it.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        break;
-      }
-      pollfd descriptor{master_, POLLIN, 0};
-      ::poll(&descriptor, 1, 20);
-      drain();
-    }
-    drain();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  }
-
-  const std::string& received() const { return received_; }
-  bool settingsAsAtStart() const {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag && now.c_lflag == initial_.c_lflag &&
-           now.c_cflag == initial_.c_cflag && std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
-  }
-
- private:
-  void drain() {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got <= 0) return;
-      received_.append(buffer, static_cast<size_t>(got));
-    }
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slaveName_;
-  termios initial_{};
-  std::string received_;
-};
+  tty.start(streams);
+  return tty.wait();
+}
 
 // What a terminal in its usual settings shows for text: each line feed
 // becomes carriage return and line feed.
@@ -284,8 +194,8 @@ std::string asTheTerminalShows(const std::string& text) {
 // the settings are untouched.
 TEST(CommandLine, AnswersLeaveTheTerminalAlone) {
   for (const char* option : {"--version", "--help"}) {
-    PseudoTerminal tty;
-    EXPECT_EQ(tty.run({option}), 0) << option;
+    PtyProgram tty(80, 25);
+    EXPECT_EQ(runAtTerminal(tty, {option}), 0) << option;
     const std::string text = runWith({option}, "").output;
     ASSERT_FALSE(text.empty()) << option;
     EXPECT_EQ(tty.received(), asTheTerminalShows(text)) << option;
@@ -296,8 +206,8 @@ TEST(CommandLine, AnswersLeaveTheTerminalAlone) {
 // At a terminal, a refused argument is the two lines on standard error and
 // nothing else: no clear, no question, no raw mode.
 TEST(CommandLine, RefusalLeavesTheTerminalAlone) {
-  PseudoTerminal tty;
-  EXPECT_EQ(tty.run({"1", "3"}), 2);
+  PtyProgram tty(80, 25);
+  EXPECT_EQ(runAtTerminal(tty, {"1", "3"}), 2);
   EXPECT_EQ(tty.received(),
             asTheTerminalShows("rangsum: extra operand '1'\nTry 'rangsum --help' for more information.\n"));
   EXPECT_TRUE(tty.settingsAsAtStart());
@@ -306,9 +216,9 @@ TEST(CommandLine, RefusalLeavesTheTerminalAlone) {
 // With the screen on a terminal, the line comes after the terminal has been
 // restored: last of all, with the terminal's output processing on again.
 TEST(StandardError, LineComesAfterTheTerminalIsRestored) {
-  PseudoTerminal tty;
+  PtyProgram tty(80, 25);
   const std::string input = "1\n3\n";
-  EXPECT_EQ(tty.run({}, &input), 255);
+  EXPECT_EQ(runAtTerminal(tty, {}, &input), 255);
   const std::string& shown = tty.received();
   const std::string line = asTheTerminalShows(kInputEndedLine);
   ASSERT_GE(shown.size(), line.size()) << show(shown);
