@@ -205,6 +205,19 @@ class PtyProgram {
     }
   }
 
+  // Reads until the program has sent count bytes in all; false when it has
+  // not within timeoutMs (or the program ended first).
+  bool readBytes(size_t count, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      drain();
+      if (received_.size() >= count) return true;
+      if (std::chrono::steady_clock::now() > deadline || ended()) return received_.size() >= count;
+      pollfd descriptor{master_, POLLIN, 0};
+      ::poll(&descriptor, 1, 10);
+    }
+  }
+
   // The exit status, or 100 + the signal; -1 when it did not end within
   // timeoutMs (it is killed then). What it sends meanwhile is recorded.
   int wait(int timeoutMs = 10000) {
@@ -236,6 +249,9 @@ class PtyProgram {
     return now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag && now.c_lflag == initial_.c_lflag &&
            now.c_cflag == initial_.c_cflag && std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
   }
+  // The settings found before the run put back, as a shell does when its
+  // job stops.
+  void restoreInitialSettings() { ::tcsetattr(slave_, TCSANOW, &initial_); }
   // The local modes now (to see raw mode taken during a run).
   tcflag_t localModes() const {
     termios now{};

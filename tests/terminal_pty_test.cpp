@@ -26,6 +26,7 @@
 #include "platform/posix/system_platform.h"
 #include "platform/posix/terminal_io.h"
 #include "testing/process_runner.h"
+#include "testing/pty_program.h"
 
 namespace rangsum {
 namespace {
@@ -69,70 +70,6 @@ class PseudoTerminal {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
   }
 
-  // Runs the program in a child whose controlling terminal and standard
-  // streams are the slave side; typedBefore is queued on the terminal before
-  // the program starts. The child's pid; waitProgram collects it.
-  pid_t startProgram(const std::string& typedBefore = "") {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);
-      ::setsid();
-      const int slave = ::open(slaveName_.c_str(), O_RDWR);
-      ::ioctl(slave, TIOCSCTTY, 0);
-      for (int fd : {0, 1, 2}) ::dup2(slave, fd);
-      if (!typedBefore.empty()) {
-        type(typedBefore);
-        // Until the line discipline has them queued.
-        for (int i = 0; i < 200; ++i) {
-          int queued = 0;
-          if (::ioctl(slave, FIONREAD, &queued) == 0 && queued >= static_cast<int>(typedBefore.size())) break;
-          pauseMs(5);
-        }
-      }
-      char lang[] = "LANG=C.UTF-8";
-      char* envp[] = {lang, nullptr};
-      testing::execProgram(testing::programPath(), envp);
-    }
-    return pid;
-  }
-  // The exit status, or 100 + the signal, once the program has ended; -1
-  // while it runs.
-  static int endedStatus(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  }
-  // The same, waiting up to timeoutMs; -1 (and the program killed) when it
-  // has not ended by then.
-  static int waitProgram(pid_t pid, int timeoutMs) {
-    const testing::ChildEnding ending = testing::waitForChild(pid, timeoutMs);
-    if (ending.timedOut) return -1;
-    return ending.signal != 0 ? 100 + ending.signal : ending.exitCode;
-  }
-  // The slave's settings as the program or a shell left them.
-  termios settings() {
-    termios now{};
-    const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    ::tcgetattr(slave, &now);
-    ::close(slave);
-    return now;
-  }
-  void setSettings(const termios& wanted) {
-    const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    ::tcsetattr(slave, TCSANOW, &wanted);
-    ::close(slave);
-  }
-  const termios& initialSettings() const { return initial_; }
-  // Reads and drops what the program sent so far.
-  void drain() {
-    char buffer[65536];
-    ::fcntl(master_, F_SETFL, O_NONBLOCK);
-    while (::read(master_, buffer, sizeof buffer) > 0) {
-    }
-  }
-  int master() const { return master_; }
-
   void type(const std::string& bytes) {
     ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
     (void)ignored;
@@ -147,11 +84,6 @@ class PseudoTerminal {
           ::testing::PrintToString(text).c_str(),
           ::testing::PrintToString(received_.substr(received_.size() > 200 ? received_.size() - 200 : 0)).c_str());
     return received_;
-  }
-  // Reads until the program has sent that many bytes in all; false when two
-  // seconds pass first.
-  bool readBytes(size_t count) {
-    return readWhile([&] { return received_.size() < count; });
   }
   bool settingsAsAtStart() {
     termios now{};
@@ -400,23 +332,26 @@ TEST(TerminalPty, CursorStyleReportedIsPutBack) {
 
 // --- The whole program on a pseudo terminal ------------------------------------
 
+using testing::PtyProgram;
+using testing::PtyStreams;
+
 // The terminal stops reading in the middle of a count (a stalled link): the
 // program blocks writing to it, and SIGTERM still ends it, by that signal,
 // within a fraction of a second.
 TEST(ProgramOnPty, TerminalThatStopsReadingStillLetsSignalsEndIt) {
-  PseudoTerminal tty(80, 25);
-  const pid_t pid = tty.startProgram();
-  tty.readUntil("BIRINCI");
+  PtyProgram tty(80, 25);
+  tty.start(PtyStreams{});
+  ASSERT_TRUE(tty.readUntil("BIRINCI"));
   tty.type("1\r1E9\r");
-  ASSERT_TRUE(tty.readBytes(100000)) << "the count is under way";
+  ASSERT_TRUE(tty.readBytes(100000, 5000)) << "the count is under way";
   // Nothing read any more: the program fills the terminal's queue and then
   // blocks on output.
   bool blocked = false;
-  for (int i = 0; i < 500 && !blocked; ++i, pauseMs(10)) blocked = testing::processWaits(pid);
+  for (int i = 0; i < 500 && !blocked; ++i, pauseMs(10)) blocked = testing::processWaits(tty.pid());
   ASSERT_TRUE(blocked) << "the program blocks writing to the terminal";
   const auto sent = std::chrono::steady_clock::now();
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  const int status = PseudoTerminal::waitProgram(pid, 5000);
+  ASSERT_EQ(::kill(tty.pid(), SIGTERM), 0);
+  const int status = tty.wait(5000);
   const auto took = std::chrono::steady_clock::now() - sent;
   EXPECT_EQ(status, 100 + SIGTERM);
   EXPECT_LT(took, std::chrono::seconds(2));
@@ -441,37 +376,23 @@ TEST(ProgramOnPty, QuitKeyGetsInAfterAPasteDuringACount) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    PseudoTerminal tty(80, 25);
-    const pid_t pid = tty.startProgram();
-    tty.readUntil("BIRINCI");
+    PtyProgram tty(80, 25);
+    tty.start(PtyStreams{});
+    ASSERT_TRUE(tty.readUntil("BIRINCI")) << c.name;
     tty.type("1E16\r");
-    tty.readUntil("IKINCI");
-    ::fcntl(tty.master(), F_SETFL, O_NONBLOCK);
+    ASSERT_TRUE(tty.readUntil("IKINCI")) << c.name;
     // Typed as fast as the terminal takes it, reading what the program
     // draws meanwhile.
-    auto typeAll = [&](const std::string& bytes) {
-      size_t sent = 0;
-      for (int i = 0; i < 2000 && sent < bytes.size(); ++i) {
-        const ssize_t n = ::write(tty.master(), bytes.data() + sent, bytes.size() - sent);
-        if (n > 0) sent += static_cast<size_t>(n);
-        tty.drain();
-        pauseMs(2);
-      }
-      return sent == bytes.size();
-    };
-    EXPECT_TRUE(typeAll(c.secondEntry)) << c.name;
-    pauseMs(200);
-    EXPECT_TRUE(typeAll(c.duringCount)) << c.name << ": the terminal took the paste";
+    EXPECT_TRUE(tty.typeAll(c.secondEntry, 5000)) << c.name;
+    if (!c.duringCount.empty()) {
+      // Once the count is under way (it draws), the paste.
+      EXPECT_TRUE(tty.readBytes(tty.received().size() + 1000, 5000)) << c.name;
+      EXPECT_TRUE(tty.typeAll(c.duringCount, 5000)) << c.name << ": the terminal took the paste";
+    }
     if (c.quitKeyAfter) {
-      EXPECT_TRUE(typeAll("\x1c")) << c.name;
+      EXPECT_TRUE(tty.typeAll("\x1c", 5000)) << c.name;
     }
-    int status = -1;
-    for (int i = 0; i < 150 && (status = PseudoTerminal::endedStatus(pid)) == -1; ++i) {
-      tty.drain();
-      pauseMs(20);
-    }
-    if (status == -1) status = PseudoTerminal::waitProgram(pid, 0);
-    EXPECT_EQ(status, 100 + SIGQUIT) << c.name;
+    EXPECT_EQ(tty.wait(3000), 100 + SIGQUIT) << c.name;
     EXPECT_TRUE(tty.settingsAsAtStart()) << c.name;
   }
 }
@@ -480,35 +401,33 @@ TEST(ProgramOnPty, QuitKeyGetsInAfterAPasteDuringACount) {
 // shell puts its own line mode back; SIGCONT: the program takes raw mode
 // again, and Enter ends the entries.
 TEST(ProgramOnPty, TakesTheTerminalAgainAfterSigstop) {
-  PseudoTerminal tty(80, 25);
-  const pid_t pid = tty.startProgram();
-  tty.readUntil("BIRINCI");
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  PtyProgram tty(80, 25);
+  tty.start(PtyStreams{});
+  ASSERT_TRUE(tty.readUntil("BIRINCI"));
+  ASSERT_EQ(::kill(tty.pid(), SIGSTOP), 0);
   int stopStatus = 0;
-  ASSERT_EQ(::waitpid(pid, &stopStatus, WUNTRACED), pid);
+  ASSERT_EQ(::waitpid(tty.pid(), &stopStatus, WUNTRACED), tty.pid());
   ASSERT_TRUE(WIFSTOPPED(stopStatus));
-  tty.setSettings(tty.initialSettings());  // as a shell does when its job stops
-  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  tty.restoreInitialSettings();  // as a shell does when its job stops
+  ASSERT_EQ(::kill(tty.pid(), SIGCONT), 0);
   bool raw = false;
-  for (int i = 0; i < 200 && !raw; ++i, pauseMs(10)) raw = (tty.settings().c_lflag & ICANON) == 0;
+  for (int i = 0; i < 200 && !raw; ++i, pauseMs(10)) raw = (tty.localModes() & ICANON) == 0;
   EXPECT_TRUE(raw) << "raw mode taken again";
   tty.type("1\r");
-  tty.readUntil("IKINCI");
+  ASSERT_TRUE(tty.readUntil("IKINCI"));
   tty.type("3\r");
-  const std::string shown = tty.readUntil("TOPLAM   : 6");
-  EXPECT_NE(shown.find("TOPLAM   : 6"), std::string::npos);
-  EXPECT_EQ(PseudoTerminal::waitProgram(pid, 5000), 0);
+  EXPECT_TRUE(tty.readUntil("TOPLAM   : 6"));
+  EXPECT_EQ(tty.wait(5000), 0);
   EXPECT_TRUE(tty.settingsAsAtStart());
 }
 
 // Typed before the program starts, while the terminal is still in the
 // shell's line mode (CR read as LF): the entries are taken as typed.
 TEST(ProgramOnPty, KeysTypedBeforeStartKeepTheirEnter) {
-  PseudoTerminal tty(80, 25);
-  const pid_t pid = tty.startProgram("1\r3\r");
-  const std::string shown = tty.readUntil("TOPLAM   : 6");
-  EXPECT_NE(shown.find("TOPLAM   : 6"), std::string::npos);
-  EXPECT_EQ(PseudoTerminal::waitProgram(pid, 5000), 0);
+  PtyProgram tty(80, 25);
+  tty.start(PtyStreams{}, "1\r3\r");
+  EXPECT_TRUE(tty.readUntil("TOPLAM   : 6"));
+  EXPECT_EQ(tty.wait(5000), 0);
 }
 
 }  // namespace
