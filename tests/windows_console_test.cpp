@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleKeys, ::testing::Values(
     KeyCase{"ShiftedLetter", keyEvent('A', L'A', kShift, 0x1E), true, 'A', 0x1E},
     KeyCase{"Enter", keyEvent(VK_RETURN, L'\r', 0, 0x1C), true, 0x0D, 0x1C},
     KeyCase{"Backspace", keyEvent(VK_BACK, L'\b', 0, 0x0E), true, 0x08, 0x0E},
+    KeyCase{"BackspaceGivenAsDelete", keyEvent(VK_BACK, 0x7F, 0, 0x0E), true, 0x08, 0x0E},
+    KeyCase{"CtrlBackspace", keyEvent(VK_BACK, 0x7F, kCtrl, 0x0E), true, 0x7F, 0x0E},
     KeyCase{"Tab", keyEvent(VK_TAB, L'\t', 0, 0x0F), true, 0x09, 0x0F},
     KeyCase{"ShiftTab", keyEvent(VK_TAB, L'\t', kShift, 0x0F), true, 0, 0x0F},
     KeyCase{"EscWithCharacter", keyEvent(VK_ESCAPE, 0x1B, 0, 0x01), true, 0x1B, 0x01},

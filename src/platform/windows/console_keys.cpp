@@ -103,6 +103,8 @@ ConsoleKey consoleKeystroke(const KEY_EVENT_RECORD& event) {
     if (code != 0) return keystroke(0, code);
   }
   if (virtualKey == VK_ESCAPE) return keystroke(0x1B, keyScan);
+  // Backspace is 08h, Ctrl-Backspace 7Fh, whichever the console gives.
+  if (virtualKey == VK_BACK) return keystroke(ctrl ? 0x7F : 0x08, keyScan);
   if (virtualKey == VK_TAB && shift) return keystroke(0, scan::kShiftTab);
   const wchar_t character = event.uChar.UnicodeChar;
   if (character != 0) {

@@ -24,7 +24,8 @@ struct ConsoleKey {
 // The keystroke of a key event:
 //   a character (UnicodeChar) is the page code of its glyph (code page 437)
 //   with the key's scan code; Esc is 1Bh, also where the console gives it
-//   character 0; Ctrl-C (processed input off) is 03h; a character without a
+//   character 0; Backspace is 08h and Ctrl-Backspace 7Fh, also where the
+//   console gives the other; Ctrl-C (processed input off) is 03h; a character without a
 //   page code is an unknown key (0, FFh);
 //   Alt with a letter or a digit-row key is character 0 and the PC's Alt
 //   code (the letter's scan code; 78h..83h for 1..0, - and =);

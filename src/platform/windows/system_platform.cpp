@@ -198,7 +198,8 @@ class WindowsPlatform final : public Platform {
     bool waited = false;
     for (;;) {
       endIfRequested();
-      if (takeBreakKey(key) || takeQueued(key)) break;
+      if (!takeBreakKey()) break;
+      if (takeQueued(key)) break;
       if (!pullInput()) break;
       if (count_ > 0) continue;
       present();
@@ -338,10 +339,14 @@ class WindowsPlatform final : public Platform {
     ::ExitProcess(kInterruptedStatus);
   }
 
-  bool takeBreakKey(Keystroke& key) {
+  // A Ctrl-C or Ctrl-Break that came as a control event goes into the key
+  // queue behind the keys typed before it. False when the console has gone
+  // away.
+  bool takeBreakKey() {
+    if (!flagSet(pendingBreakKey)) return true;
+    if (!pullInput()) return false;
     const LONG pending = ::InterlockedExchange(&pendingBreakKey, 0);
-    if (pending == 0) return false;
-    key = pending == 1 ? Keystroke{0x03, 0x2E} : Keystroke{0, 0};
+    if (pending != 0) push(pending == 1 ? Keystroke{0x03, 0x2E} : Keystroke{0, 0});
     return true;
   }
   bool takeQueued(Keystroke& key) {
