@@ -2,7 +2,7 @@
 # test build (they start the program with fork and exec, which a Windows
 # test program cannot), run here with RANGSUM_BINARY naming the script that
 # starts rangsum.exe under wine. The byte tables, the redirected runs, the
-# input offset, a full output device, cut and random input, the refused
+# input offset, a full output device, input cut at every offset, the refused
 # command line. Left out, since the Windows program differs there: the help
 # text, the signals (a closed pipe ends the run with status 1, not SIGPIPE)
 # and the terminal's own bytes (wine's console draws in its own way).
@@ -17,7 +17,7 @@ set(rangsum_whole_program_cases
   "Bytes|program_bytes_test|*"
   "RedirectedRuns|program_test|*"
   "InputOffset|input_offset_test|*"
-  "Faults|fault_test|-ClosedOutputPipe.*"
+  "Faults|fault_test|FullOutputDevice.*:CutInput.*"
   "CommandLine|process_interface_test|CommandLine.OtherArgumentsAreRefused:CommandLine.AnswerOnAFullDeviceFails")
 foreach(case IN LISTS rangsum_whole_program_cases)
   string(REPLACE "|" ";" fields "${case}")
