@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/files.h"
 #include "testing/process_runner.h"
@@ -119,6 +120,19 @@ TEST_F(SignalKeys, InterruptAndQuitActWhereNoKeyIsRead) {
     ASSERT_TRUE(session.waitSettled());
     EXPECT_TRUE(session.cursor().visible);
   }
+}
+
+// No descriptor left for the terminal (`ulimit -n 3`): a clear line and
+// exit status 1, not a run whose keys do nothing.
+TEST_F(SignalKeys, NoDescriptorForTheTerminalEndsTheRun) {
+#ifdef RANGSUM_UNDER_EMULATOR
+  GTEST_SKIP() << "the emulator needs descriptors of its own";
+#endif
+  TmuxSession session(80, 25, "sh -c \"ulimit -n 3; LANG=C.UTF-8 exec " + programPath() + "\"");
+  EXPECT_EQ(session.waitForExit(), 1);
+  EXPECT_TRUE(session.waitForText("rangsum: cannot open the terminal /dev/tty: Too many open files"))
+      << session.screenText();
+  EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
 }
 
 // With icrnl on, the keys typed during the run are not mapped from LF to

@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix/system_calls.h"
 #include "platform/posix/system_platform.h"
 #include "platform/posix/terminal_io.h"
 #include "testing/process_runner.h"
@@ -48,11 +50,18 @@ class PseudoTerminal {
     ::tcgetattr(slave, &initial_);
     ::close(slave);
   }
-  ~PseudoTerminal() { ::close(master_); }
+  ~PseudoTerminal() { hangUp(); }
+  // The terminal goes away: the master side is closed.
+  void hangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
 
   // Runs body in a child whose controlling terminal is the slave side; its
-  // exit status, or 100 + the signal that ended it.
-  int run(const std::function<int(Platform&)>& body, const std::function<void()>& terminalSide) {
+  // exit status, or 100 + the signal that ended it. beforePlatform runs in
+  // the child before the platform opens the terminal.
+  int run(const std::function<int(Platform&)>& body, const std::function<void()>& terminalSide,
+          const std::function<void()>& beforePlatform = {}) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const rlimit noCore{0, 0};
@@ -62,6 +71,8 @@ class PseudoTerminal {
       ::ioctl(slave, TIOCSCTTY, 0);
       ::dup2(slave, 0);
       ::dup2(slave, 1);
+      ::close(master_);  // only the test side holds the terminal's other end
+      if (beforePlatform) beforePlatform();
       ::_exit(body(systemPlatform()));
     }
     terminalSide();
@@ -428,6 +439,136 @@ TEST(ProgramOnPty, KeysTypedBeforeStartKeepTheirEnter) {
   tty.start(PtyStreams{}, "1\r3\r");
   EXPECT_TRUE(tty.readUntil("TOPLAM   : 6"));
   EXPECT_EQ(tty.wait(5000), 0);
+}
+
+// --- Faults of the terminal calls, injected through the system-call seam ----
+
+namespace faults {
+// Calls of each kind so far; the first of each is interrupted (EINTR).
+int tcsetattrCalls = 0, tcgetattrCalls = 0, tcgetpgrpCalls = 0, windowSizeCalls = 0, openCalls = 0;
+int interruptFirst(int& calls) {
+  if (calls++ > 0) return 0;
+  errno = EINTR;
+  return -1;
+}
+int tcsetattr(int descriptor, int when, const termios* settings) {
+  return interruptFirst(tcsetattrCalls) != 0 ? -1 : sys::kRealCalls.tcsetattr(descriptor, when, settings);
+}
+int tcgetattr(int descriptor, termios* settings) {
+  return interruptFirst(tcgetattrCalls) != 0 ? -1 : sys::kRealCalls.tcgetattr(descriptor, settings);
+}
+pid_t tcgetpgrp(int descriptor) {
+  return interruptFirst(tcgetpgrpCalls) != 0 ? -1 : sys::kRealCalls.tcgetpgrp(descriptor);
+}
+int windowSize(int descriptor, winsize* size) {
+  return interruptFirst(windowSizeCalls) != 0 ? -1 : sys::kRealCalls.windowSize(descriptor, size);
+}
+int open(const char* path, int flags) {
+  return interruptFirst(openCalls) != 0 ? -1 : sys::kRealCalls.open(path, flags);
+}
+// The second settings change (the entry's) is refused.
+int refuseSecond(int descriptor, int when, const termios* settings) {
+  if (++tcsetattrCalls == 2) {
+    errno = EINVAL;
+    return -1;
+  }
+  return sys::kRealCalls.tcsetattr(descriptor, when, settings);
+}
+}  // namespace faults
+
+bool signalKeysOn() {
+  termios now{};
+  sys::kRealCalls.tcgetattr(0, &now);
+  return (now.c_lflag & ISIG) != 0;
+}
+
+// Every terminal call that a signal interrupts is made again: the terminal
+// is opened, sized and set, the entry's settings are taken and left, and the
+// settings found are put back.
+TEST(TerminalFaults, InterruptedTerminalCallsAreMadeAgain) {
+  PseudoTerminal tty(80, 25);
+  const int status = tty.run(
+      [](Platform& platform) {
+        platform.queryDisplay();
+        if (!signalKeysOn()) return 2;
+        platform.beginLineEntry();
+        if (signalKeysOn()) return 3;  // the entry reads the keyboard: ISIG off
+        platform.endLineEntry();
+        if (!signalKeysOn()) return 4;
+        for (int calls : {faults::tcsetattrCalls, faults::tcgetattrCalls, faults::tcgetpgrpCalls,
+                          faults::windowSizeCalls, faults::openCalls})
+          if (calls < 2) return 5;  // interrupted once, then made again
+        platform.exitProcess(7);
+        return 99;  // not reached
+      },
+      [&] {
+        tty.readUntil("\x1b[6n");
+        tty.type("\x1b[1;1R");
+      },
+      [] {
+        sys::calls.tcsetattr = faults::tcsetattr;
+        sys::calls.tcgetattr = faults::tcgetattr;
+        sys::calls.tcgetpgrp = faults::tcgetpgrp;
+        sys::calls.windowSize = faults::windowSize;
+        sys::calls.open = faults::open;
+      });
+  EXPECT_EQ(status, 7);
+  EXPECT_TRUE(tty.settingsAsAtStart());
+}
+
+// A settings change the terminal refuses ends the run there: the terminal
+// restored, one line on standard error, exit status 1.
+TEST(TerminalFaults, RefusedModeChangeEndsTheRun) {
+  PseudoTerminal tty(80, 25);
+  int errors[2];
+  ASSERT_EQ(::pipe(errors), 0);
+  const int status = tty.run(
+      [](Platform& platform) {
+        platform.queryDisplay();
+        platform.beginLineEntry();  // refused: the run ends here
+        return 9;
+      },
+      [&] {
+        tty.readUntil("\x1b[6n");
+        tty.type("\x1b[1;1R");
+      },
+      [&] {
+        ::dup2(errors[1], 2);
+        sys::calls.tcsetattr = faults::refuseSecond;
+      });
+  ::close(errors[1]);
+  std::string line;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+    line.append(buffer, static_cast<size_t>(got));
+  ::close(errors[0]);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, std::string("rangsum: cannot set the terminal's mode: ") + std::strerror(EINVAL) + "\n");
+  EXPECT_TRUE(tty.settingsAsAtStart());
+}
+
+// The terminal goes away while the program shows output on it, SIGHUP
+// ignored (nohup): the failed write ends the run with status 1 instead of a
+// run that goes on unseen.
+TEST(TerminalFaults, TerminalGoneEndsTheRunWithStatusOne) {
+  PseudoTerminal tty(80, 25);
+  const int status = tty.run(
+      [](Platform& platform) {
+        ::signal(SIGHUP, SIG_IGN);
+        platform.queryDisplay();
+        for (uint8_t character = 0;; ++character) {
+          platform.putCell(1, 1, character, 7);
+          platform.pause(1);  // brings the terminal up to date
+        }
+        return 9;
+      },
+      [&] {
+        tty.readUntil("\x1b[6n");
+        tty.type("\x1b[1;1R");
+        tty.readUntil("\x1b[1;1H");
+        tty.hangUp();
+      });
+  EXPECT_EQ(status, 1);
 }
 
 }  // namespace
