@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -127,10 +126,11 @@ class TmuxSession {
     return false;
   }
 
-  // Waits until some text on the screen matches the pattern.
-  bool waitForMatch(const std::regex& pattern, int timeoutMs = 10000) {
+  // Waits until the screen, as text, satisfies the condition.
+  template <typename Condition>
+  bool waitUntil(Condition shows, int timeoutMs = 10000) {
     for (auto start = now(); elapsed(start) < timeoutMs; sleep(20))
-      if (std::regex_search(screenText(), pattern)) return true;
+      if (shows(screenText())) return true;
     return false;
   }
 

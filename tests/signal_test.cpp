@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +28,17 @@
 
 namespace rangsum::testing {
 namespace {
+
+// A value of six digits or more followed by its blank: the count is well
+// under way.
+bool hasSixDigitValue(const std::string& screen) {
+  int digits = 0;
+  for (char c : screen) {
+    if (c == ' ' && digits >= 6) return true;
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+  }
+  return false;
+}
 
 struct Moment {
   const char* what;
@@ -206,7 +216,7 @@ TEST_F(AtTheTerminal, SignalRestoresTheTerminalAndEndsTheProcess) {
       if (inCount) {
         session.sendText("1\r1E9\r");
         // Well into the count: values of six digits pass by.
-        ASSERT_TRUE(session.waitForMatch(std::regex("[0-9]{6} "))) << label << "\n" << session.screenText();
+        ASSERT_TRUE(session.waitUntil(hasSixDigitValue)) << label << "\n" << session.screenText();
       } else {
         session.sendText("12");
         ASSERT_TRUE(session.waitForText(": 12")) << label << "\n" << session.screenText();
