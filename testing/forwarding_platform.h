@@ -38,6 +38,7 @@ class ForwardingPlatform : public Platform {
   void endLineEntry() override { inner.endLineEntry(); }
   void pause(unsigned milliseconds) override { inner.pause(milliseconds); }
   int readStdinByte() override { return inner.readStdinByte(); }
+  int readStdinByteIfThere() override { return inner.readStdinByteIfThere(); }
   bool isTerminal(int handle) override { return inner.isTerminal(handle); }
   const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
   void noteStdinEndedInEntry() override { inner.noteStdinEndedInEntry(); }

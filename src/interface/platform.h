@@ -111,7 +111,8 @@ class Platform {
   // --- Standard streams -----------------------------------------------------
   // Writes bytes to standard output, all of them. The program gathers its
   // output in a buffer of its own, hands it over in large pieces and
-  // empties it before every readKey, readStdinByte, pause and exitProcess.
+  // empties it before every readKey, pause and exitProcess, and before a
+  // readStdinByte that may wait.
   // A failed write loses its bytes and the run goes on.
   virtual void writeStdout(const uint8_t* bytes, size_t length) = 0;
   // The system's error number of the first failed write to standard output
@@ -119,6 +120,11 @@ class Platform {
   virtual int stdoutWriteError() const { return 0; }
   // One byte of standard input, 0..255, or -1 when standard input has ended.
   virtual int readStdinByte() = 0;
+  // The same without a wait: the next byte when it is there already (of a
+  // block read before, or waiting in a pipe), else kStdinByteNotThere. The
+  // program flushes its output only before a readStdinByte that may wait.
+  static constexpr int kStdinByteNotThere = -2;
+  virtual int readStdinByteIfThere() { return kStdinByteNotThere; }
   // Is handle 0 (standard input) or 1 (standard output) the terminal the
   // program shows its screen on (the console of the text screen)? A handle
   // that is not counts as redirected.

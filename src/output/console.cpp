@@ -208,11 +208,6 @@ Keystroke readKey() {
   return platform().readKey();
 }
 
-int readStdinByte() {
-  flushStdout();
-  return platform().readStdinByte();
-}
-
 void pause(unsigned milliseconds) {
   flushStdout();
   platform().pause(milliseconds);

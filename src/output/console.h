@@ -59,9 +59,10 @@ inline void writeStdout(const uint8_t* bytes, size_t length);
 inline void writeStdoutByte(uint8_t byte);
 inline void flushStdout();
 // The platform's waits and its end of the run, each after flushStdout, so
-// that all output written so far is out before the program waits or ends.
+// that all output written so far is out before the program waits or ends
+// (readStdinByte: when the byte is not there yet).
 Keystroke readKey();
-int readStdinByte();
+inline int readStdinByte();
 void pause(unsigned milliseconds);
 [[noreturn]] void exitProcess(int code);
 void writeChar(uint8_t c);
@@ -128,6 +129,17 @@ inline Platform& platform() { return *detail::platformInUse; }
 inline void writeStdout(const uint8_t* bytes, size_t length) { detail::stdoutBuffer.write(platform(), bytes, length); }
 inline void writeStdoutByte(uint8_t byte) { detail::stdoutBuffer.writeByte(platform(), byte); }
 inline void flushStdout() { detail::stdoutBuffer.flush(platform()); }
+
+// A byte already there costs no wait: the output need not go out for it (a
+// long entry read from a file would otherwise cost a write per batch of
+// keys echoed).
+inline int readStdinByte() {
+  const int byte = platform().readStdinByteIfThere();
+  if (byte != Platform::kStdinByteNotThere) [[likely]]
+    return byte;
+  flushStdout();
+  return platform().readStdinByte();
+}
 
 inline char* streamItemArea() {
   return reinterpret_cast<char*>(detail::stdoutBuffer.space(platform(), kStreamItemRoom));

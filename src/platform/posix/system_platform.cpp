@@ -172,22 +172,23 @@ class SystemPlatform final : public Platform {
   }
 
   // --- Standard streams -----------------------------------------------------
-  int readStdinByte() override {
-    // A byte that is there without a wait (of a block already read, or
-    // waiting in a pipe) is taken at the pace of typed keys: the screen is
-    // brought up to date when the update is due, and always before a wait.
+  // A byte that is there without a wait (of a block already read, or
+  // waiting in a pipe) is taken at the pace of typed keys: the screen is
+  // brought up to date when the update is due, and always before a wait.
+  int readStdinByteIfThere() override {
     if (stdin_.regular()) {
       const int byte = stdin_.buffered();
-      if (byte >= 0) return byte;
-      present();
-      return stdin_.next();
+      return byte >= 0 ? byte : kStdinByteNotThere;
     }
-    if (stdin_.byteReady()) {
-      paceUpdates();
-    } else {
-      present();
-    }
+    if (!stdin_.byteReady()) return kStdinByteNotThere;
+    paceUpdates();
     return stdin_.nextByte();
+  }
+  int readStdinByte() override {
+    const int byte = readStdinByteIfThere();
+    if (byte != kStdinByteNotThere) return byte;
+    present();
+    return stdin_.regular() ? stdin_.next() : stdin_.nextByte();
   }
   bool isTerminal(int handle) override { return terminal_ && terminal::isTerminal(handle); }
   // The first write that fails ends the run (a closed pipe too, when

@@ -270,6 +270,10 @@ class WindowsPlatform final : public Platform {
       firstStdinError_ = error;
     return -1;
   }
+  int readStdinByteIfThere() override {
+    const int byte = stdin_.regular() ? stdin_.buffered() : -1;
+    return byte >= 0 ? byte : kStdinByteNotThere;
+  }
   bool isTerminal(int handle) override {
     return console_ && ((handle == 0 && stdinConsole_) || (handle == 1 && stdoutConsole_));
   }
