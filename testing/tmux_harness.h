@@ -166,6 +166,14 @@ class TmuxSession {
     in >> shell;
     return childProcessOf(shell);
   }
+  // The tmux server's process: stopping it (SIGSTOP) makes a terminal that
+  // no longer reads its output.
+  pid_t serverPid() {
+    std::istringstream in(tmux({"display-message", "-p", "-t", "test", "#{pid}"}));
+    pid_t server = 0;
+    in >> server;
+    return server;
+  }
   bool signalCommand(int signal) {
     const pid_t pid = commandPid();
     return pid > 0 && ::kill(pid, signal) == 0;

@@ -122,6 +122,63 @@ TEST_F(SignalKeys, InterruptAndQuitActWhereNoKeyIsRead) {
   }
 }
 
+// The quit signal while the terminal is not reading, in the middle of an
+// update of a scrolling count; the terminal reads again 50 ms later. The
+// restore finishes the update first and leaves the cursor where that update
+// leaves it: the page shows the values the program last wrote, one after the
+// other, and the shell's text comes below them. (Restored to where the
+// update before had left it, the page showed a row of older values and an
+// empty row above the shell's text.)
+TEST_F(SignalKeys, QuitDuringAnUpdateLosesNoRow) {
+  // Where the signal cuts the output is chance: a few runs.
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    TmuxSession session(80, 25, program());
+    ASSERT_TRUE(session.waitForText("BIRINCI"));
+    session.sendText("1");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText("IKINCI"));
+    session.sendText("1e12");
+    session.sendKeys({"Enter"});
+    // Well under way: the updates are whole pages of scrolled rows.
+    ASSERT_TRUE(waitUntil([&] {
+      long long first = 0;
+      std::istringstream(session.screen()[0]) >> first;
+      return first > 100000000;  // nine digits: seven values a row, not a full one
+    }));
+    const pid_t program = session.commandPid();  // the pane's shell runs it as its child
+    const pid_t server = session.serverPid();
+    ASSERT_GT(program, 0);
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    // Until the program sleeps in a write the terminal does not take.
+    const bool stalled = waitUntil([&] {
+      if (stateOf(program).state != 'S') return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return stateOf(program).state == 'S';
+    });
+    if (stalled) ::kill(program, SIGQUIT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the case: the terminal reads again soon
+    ::kill(server, SIGCONT);
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(session.waitForExit(), 128 + SIGQUIT);
+    ASSERT_TRUE(session.waitSettled());
+    const TmuxSession::Cursor cursor = session.cursor();
+    const std::vector<std::string> screen = session.screen();
+    EXPECT_EQ(cursor.column, 1);
+    long long previous = -1;
+    for (int row = 1; row < cursor.row; ++row) {
+      std::istringstream values(screen[static_cast<size_t>(row - 1)]);
+      for (long long value; values >> value; previous = value) {
+        if (previous >= 0) {
+          ASSERT_EQ(value, previous + 1) << "row " << row << "\n" << session.screenText();
+        }
+      }
+    }
+    EXPECT_GT(previous, 0);
+  }
+}
+
 // No descriptor left for the terminal (`ulimit -n 3`): a clear line and
 // exit status 1, not a run whose keys do nothing.
 TEST_F(SignalKeys, NoDescriptorForTheTerminalEndsTheRun) {
