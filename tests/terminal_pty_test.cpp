@@ -547,28 +547,36 @@ TEST(TerminalFaults, RefusedModeChangeEndsTheRun) {
   EXPECT_TRUE(tty.settingsAsAtStart());
 }
 
-// The terminal goes away while the program shows output on it, SIGHUP
-// ignored (nohup): the failed write ends the run with status 1 instead of a
-// run that goes on unseen.
+// The terminal goes away, SIGHUP ignored (nohup): while the program shows
+// output on it (the write fails) and while it waits for a key (the read
+// ends): the run ends with status 1 instead of going on unseen or ending as
+// a break.
 TEST(TerminalFaults, TerminalGoneEndsTheRunWithStatusOne) {
-  PseudoTerminal tty(80, 25);
-  const int status = tty.run(
-      [](Platform& platform) {
-        ::signal(SIGHUP, SIG_IGN);
-        platform.queryDisplay();
-        for (uint8_t character = 0;; ++character) {
-          platform.putCell(1, 1, character, 7);
-          platform.pause(1);  // brings the terminal up to date
-        }
-        return 9;
-      },
-      [&] {
-        tty.readUntil("\x1b[6n");
-        tty.type("\x1b[1;1R");
-        tty.readUntil("\x1b[1;1H");
-        tty.hangUp();
-      });
-  EXPECT_EQ(status, 1);
+  for (const bool waitsForAKey : {false, true}) {
+    SCOPED_TRACE(waitsForAKey ? "in a key wait" : "while it shows output");
+    PseudoTerminal tty(80, 25);
+    const int status = tty.run(
+        [waitsForAKey](Platform& platform) {
+          ::signal(SIGHUP, SIG_IGN);
+          platform.queryDisplay();
+          if (waitsForAKey) {
+            platform.readKey();
+            return 8;
+          }
+          for (uint8_t character = 0;; ++character) {
+            platform.putCell(1, 1, character, 7);
+            platform.pause(1);  // brings the terminal up to date
+          }
+          return 9;
+        },
+        [&] {
+          tty.readUntil("\x1b[6n");
+          tty.type("\x1b[1;1R");
+          tty.readUntil(waitsForAKey ? "\x1b[?25h" : "\x1b[1;1H");
+          tty.hangUp();
+        });
+    EXPECT_EQ(status, 1);
+  }
 }
 
 }  // namespace

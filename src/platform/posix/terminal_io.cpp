@@ -495,10 +495,17 @@ int restore(const uint8_t* finalBytes, size_t length) {
 void setStdinReadAhead(size_t bytes) { stdinReadAhead = static_cast<sig_atomic_t>(bytes); }
 
 void holdEndingSignals(bool hold) {
+  // The mask before the hold is put back as it was: a signal the parent left
+  // blocked stays blocked.
+  static sigset_t before;
+  if (!hold) {
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return;
+  }
   sigset_t mask;
   sigemptyset(&mask);
   for (int number : kTerminatingSignals) sigaddset(&mask, number);
-  ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &mask, nullptr);
+  ::sigprocmask(SIG_BLOCK, &mask, &before);
 }
 
 int64_t milliseconds() {
