@@ -112,11 +112,12 @@ class Platform {
   // Writes bytes to standard output, all of them. The program gathers its
   // output in a buffer of its own, hands it over in large pieces and
   // empties it before every readKey, pause and exitProcess, and before a
-  // readStdinByte that may wait.
-  // A failed write loses its bytes and the run goes on.
+  // readStdinByte that may wait. A failed write loses its bytes; the
+  // process's platforms then end the run (exit status 1, the error named on
+  // standard error).
   virtual void writeStdout(const uint8_t* bytes, size_t length) = 0;
   // The system's error number of the first failed write to standard output
-  // during the run (its bytes were lost); 0 while none has failed.
+  // during the run; 0 while none has failed.
   virtual int stdoutWriteError() const { return 0; }
   // One byte of standard input, 0..255, or -1 when standard input has ended.
   virtual int readStdinByte() = 0;
