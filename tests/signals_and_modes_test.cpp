@@ -185,6 +185,9 @@ TEST_F(SignalKeys, NoDescriptorForTheTerminalEndsTheRun) {
 #ifdef RANGSUM_UNDER_EMULATOR
   GTEST_SKIP() << "the emulator needs descriptors of its own";
 #endif
+#ifdef RANGSUM_LINKED_DYNAMICALLY
+  GTEST_SKIP() << "the dynamic loader needs descriptors of its own";
+#endif
   TmuxSession session(80, 25, "sh -c \"ulimit -n 3; LANG=C.UTF-8 exec " + programPath() + "\"");
   EXPECT_EQ(session.waitForExit(), 1);
   EXPECT_TRUE(session.waitForText("rangsum: cannot open the terminal /dev/tty: Too many open files"))
