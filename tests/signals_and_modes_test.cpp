@@ -303,5 +303,34 @@ TEST_F(JobControl, BackgroundJobCanBeKilled) {
   }
 }
 
+// A background job whose parent left SIGTTOU ignored (a non-interactive
+// bash with job control does) cannot be stopped for taking the terminal: it
+// waits for the foreground instead, leaving the shell its settings, and runs
+// once fg brings it there.
+TEST_F(JobControl, BackgroundJobThatSigttouCannotStopWaitsForTheForeground) {
+  const ScratchDirectory scratch("rangsum-jobs");
+  const std::string pidFile = scratch.file("pid"), settings = scratch.file("settings");
+  TmuxSession session(
+      80, 25,
+      "bash -c 'set -m; " + program() + " & echo $! > " + pidFile + "; read -r _; stty -g > " + settings + "; fg'");
+  pid_t pid = 0;
+  ASSERT_TRUE(waitUntil([&] { return (pid = std::atoi(slurp(pidFile).c_str())) > 0; }));
+  // Until it has opened the terminal (its next step took the settings).
+  char link[64] = {};
+  ASSERT_TRUE(waitUntil([&] {
+    const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/fd/3").c_str(), link, sizeof link - 1);
+    return length > 0 && std::string(link, static_cast<size_t>(length)) == "/dev/tty";
+  }));
+  session.sendKeys({"Enter"});  // the shell's read: a line of the shell's own settings
+  ASSERT_TRUE(waitUntil([&] { return !slurp(settings).empty(); })) << session.screenText();
+  EXPECT_EQ(slurp(settings), session.sttyBefore());
+  ASSERT_TRUE(session.waitForText("BIRINCI"));
+  session.sendKeys({"1", "Enter"});
+  ASSERT_TRUE(session.waitForText("IKINCI"));
+  session.sendKeys({"3", "Enter"});
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_TRUE(session.waitForText("TOPLAM   : 6")) << session.screenText();
+}
+
 }  // namespace
 }  // namespace rangsum::testing

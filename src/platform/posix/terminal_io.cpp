@@ -300,6 +300,26 @@ termios rawSettings(bool reading) {
   return raw;
 }
 
+// A background job is stopped by SIGTTOU when it takes the terminal's
+// settings, until the shell brings it to the foreground. One whose parent
+// left SIGTTOU ignored or blocked (`bash -c 'set -m; rangsum &'` does) would
+// instead take them from under the foreground job: it waits the same way,
+// asleep, until it is the foreground job.
+void waitForTheForeground(int fd) {
+  struct sigaction action {};
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  const bool stopsUs =
+      ::sigaction(SIGTTOU, nullptr, &action) == 0 && action.sa_handler != SIG_IGN && !sigismember(&blocked, SIGTTOU);
+  if (stopsUs) return;
+  for (;;) {
+    const pid_t foreground = sys::tcgetpgrp(fd);
+    if (foreground <= 0 || foreground == ::getpgrp()) return;
+    sys::sleepMilliseconds(50);
+  }
+}
+
 OpenResult failed(const char* what, int error) {
   failure = what;
   failureErrno = error;
@@ -324,6 +344,7 @@ OpenResult open() {
     sys::close(fd);
     return OpenResult::None;
   }
+  waitForTheForeground(fd);
   if (sys::tcgetattr(fd, &savedSettings) != 0) {
     const int error = errno;
     sys::close(fd);
