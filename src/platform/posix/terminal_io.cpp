@@ -60,6 +60,9 @@
 #include "terminal/terminal_renderer.h"
 
 namespace rangsum::terminal {
+
+volatile sig_atomic_t stdinReadAhead = 0;
+
 namespace {
 
 int ttyFd = -1;
@@ -72,7 +75,6 @@ volatile sig_atomic_t restoreStyle = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t readingKeys = 0;
-volatile sig_atomic_t stdinReadAhead = 0;
 // The write under way (none when null): its bytes, how many of them the
 // terminal has taken, and where it leaves the cursor.
 const uint8_t* volatile writing = nullptr;
@@ -512,8 +514,6 @@ int restore(const uint8_t* finalBytes, size_t length) {
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   return error;
 }
-
-void setStdinReadAhead(size_t bytes) { stdinReadAhead = static_cast<sig_atomic_t>(bytes); }
 
 void holdEndingSignals(bool hold) {
   // The mask before the hold is put back as it was: a signal the parent left

@@ -3,6 +3,7 @@
 // handling that restores it on every way out. Used by the system platform.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -83,8 +84,10 @@ int restore(const uint8_t* finalBytes, size_t length);
 // count of bytes read but not taken, which a signal that ends the process
 // puts back (lseek) so that the next reader of the file starts behind the
 // last byte taken. The block read itself runs with the terminating signals
-// held, so that the count is always true when one comes.
-void setStdinReadAhead(size_t bytes);
+// held, so that the count is always true when one comes. The count is set
+// for every byte taken, so it is a plain store, inline.
+extern volatile sig_atomic_t stdinReadAhead;
+inline void setStdinReadAhead(size_t bytes) { stdinReadAhead = static_cast<sig_atomic_t>(bytes); }
 void holdEndingSignals(bool hold);
 
 // Milliseconds of a monotonic clock; the coarse one is cheaper and good to a
