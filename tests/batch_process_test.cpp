@@ -118,23 +118,33 @@ TEST(BatchSignals, SignalLeavesTheInputOffsetBehindTheLastByteTaken) {
   for (const Case& c : cases) {
     const std::string path = scratch.file("in");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.taken << c.rest;
-    const int file = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(file, 0);
-    ProcessOptions options;
-    options.stdinDescriptor = file;
-    options.signal = SIGTERM;
-    options.signalAfterBytes = c.afterBytes;
-    options.timeoutMs = 10000;
-    const ProcessResult result = runProgram("", options);
-    EXPECT_EQ(result.signal, SIGTERM) << c.what;
-    const off_t offset = ::lseek(file, 0, SEEK_CUR);
-    ::close(file);
+    // A signal that comes while a block is read waits for the read to end and
+    // then finds none of the new block taken: the offset goes back to that
+    // block's start, a multiple of the block. That is right, but it is also
+    // where a run that never puts the offset back leaves it; the long entry
+    // is therefore tried up to three times for a signal that lands between
+    // block reads (a read is a few per cent of the time).
+    off_t offset = 0;
+    for (int attempt = 0; attempt < (c.taken.empty() ? 3 : 1); ++attempt) {
+      const int file = ::open(path.c_str(), O_RDONLY);
+      ASSERT_GE(file, 0);
+      ProcessOptions options;
+      options.stdinDescriptor = file;
+      options.signal = SIGTERM;
+      options.signalAfterBytes = c.afterBytes;
+      options.timeoutMs = 10000;
+      const ProcessResult result = runProgram("", options);
+      EXPECT_EQ(result.signal, SIGTERM) << c.what;
+      offset = ::lseek(file, 0, SEEK_CUR);
+      ::close(file);
+      if (offset % 65536 != 0) break;
+    }
     if (!c.taken.empty()) {
       EXPECT_EQ(offset, static_cast<off_t>(c.taken.size())) << c.what;
     } else {
       EXPECT_GT(offset, 0) << c.what;
       EXPECT_LT(offset, static_cast<off_t>(c.rest.size())) << c.what << ": the signal came after the entry";
-      EXPECT_NE(offset % 65536, 0) << c.what << ": left at the end of a block read";
+      EXPECT_NE(offset % 65536, 0) << c.what << ": left at the end of a block read three times";
     }
   }
 }
