@@ -3,11 +3,14 @@
 // behind the system-call seam), and the write-error lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/plain_output.h"
+#include "platform/windows/stdin_blocks.h"
 #include "testing/fake_console.h"
 
 namespace rangsum {
@@ -270,6 +273,68 @@ TEST(PlainOutputReason, OtherErrorsGiveTheSystemsText) {
   EXPECT_EQ(console.stderrBytes.substr(0, prefix.size()), prefix);
   EXPECT_EQ(console.stderrBytes.back(), '\n');
   EXPECT_EQ(console.stderrBytes.find('\r'), std::string::npos);
+}
+
+// --- Standard input from a disk file ---------------------------------------------
+
+// A disk file behind the seam: reads give the rest of its bytes from the file
+// pointer (or fail with failWith), moves of the pointer are kept.
+struct FakeFile {
+  static inline std::string bytes;
+  static inline LONGLONG pointer = 0;
+  static inline DWORD failWith = 0;
+  static DWORD fileType(HANDLE) { return FILE_TYPE_DISK; }
+  static BOOL read(HANDLE, void* into, DWORD length, DWORD* got) {
+    if (failWith != 0) {
+      ::SetLastError(failWith);
+      return FALSE;
+    }
+    *got = static_cast<DWORD>(std::min<size_t>(length, bytes.size() - static_cast<size_t>(pointer)));
+    std::memcpy(into, bytes.data() + pointer, *got);
+    pointer += *got;
+    return TRUE;
+  }
+  static BOOL move(HANDLE, LONGLONG distance) {
+    pointer += distance;
+    return TRUE;
+  }
+};
+
+class StdinFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeFile::bytes = "12\r34\r";
+    FakeFile::pointer = 0;
+    FakeFile::failWith = 0;
+    win::calls.fileType = FakeFile::fileType;
+    win::calls.readFile = FakeFile::read;
+    win::calls.moveFilePointer = FakeFile::move;
+  }
+  void TearDown() override { win::calls = win::kRealCalls; }
+  StdinBlocks input{reinterpret_cast<HANDLE>(0x99)};
+};
+
+TEST_F(StdinFile, TheOffsetIsPutBackBehindTheLastByteTaken) {
+  ASSERT_TRUE(input.regular());
+  EXPECT_EQ(input.next(), '1');
+  EXPECT_EQ(input.buffered(), '2');
+  EXPECT_EQ(input.buffered(), '\r');
+  EXPECT_EQ(FakeFile::pointer, 6);  // the whole file was read as one block
+  input.restoreOffset();
+  EXPECT_EQ(FakeFile::pointer, 3);
+  EXPECT_EQ(input.next(), '3');  // the next block starts there
+  input.restoreOffset();
+  EXPECT_EQ(FakeFile::pointer, 4);
+}
+
+TEST_F(StdinFile, AFailedReadEndsTheInputAndIsKept) {
+  FakeFile::failWith = ERROR_ACCESS_DENIED;
+  EXPECT_EQ(input.next(), -1);
+  EXPECT_EQ(input.firstError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  FakeFile::failWith = 0;
+  FakeFile::pointer = 6;
+  EXPECT_EQ(input.next(), -1);  // the end of the file is no error
+  EXPECT_EQ(input.firstError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 }  // namespace

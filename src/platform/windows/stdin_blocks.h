@@ -28,16 +28,22 @@ class StdinBlocks {
   // A byte of the block already read, or -1 when none is left.
   int buffered() { return taken_ < filled_ ? block_[taken_++] : -1; }
   // The next byte, read with the next block, or -1 at the end of the file
-  // (or a failed read).
+  // or after a failed read (its error code kept for firstError).
   int next() {
     if (taken_ == filled_) {
       restoreOffset();
       DWORD got = 0;
-      if (!win::calls.readFile(input_, block_, sizeof block_, &got) || got == 0) return -1;
+      if (!win::calls.readFile(input_, block_, sizeof block_, &got)) {
+        if (firstError_ == 0) firstError_ = ::GetLastError();
+        return -1;
+      }
+      if (got == 0) return -1;
       filled_ = got;
     }
     return block_[taken_++];
   }
+  // The error code of the first failed read; 0 when none failed.
+  DWORD firstError() const { return firstError_; }
   void restoreOffset() {
     if (filled_ > taken_) win::calls.moveFilePointer(input_, -static_cast<LONGLONG>(filled_ - taken_));
     filled_ = taken_ = 0;
@@ -49,6 +55,7 @@ class StdinBlocks {
   Kind kind_ = Kind::Unknown;
   size_t filled_ = 0;
   size_t taken_ = 0;
+  DWORD firstError_ = 0;
   uint8_t block_[1 << 16];
 };
 

@@ -426,8 +426,9 @@ class WindowsPlatform final : public Platform {
   // error" in the dialogue; standard error says why.
   // A read that failed is named as such: it was no end of the input.
   void reportStdinEnded() const {
-    if (firstStdinError_ != 0) {
-      reportStdinReadError(firstStdinError_);
+    const DWORD readError = firstStdinError_ != 0 ? firstStdinError_ : stdin_.firstError();
+    if (readError != 0) {
+      reportStdinReadError(readError);
       return;
     }
     if (!stdinEndedInEntry_) return;
