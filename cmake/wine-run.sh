@@ -7,7 +7,9 @@
 # The prefix is made on first use (about 9 s). A wineserver is kept running
 # for the prefix (`wineserver -p`), so that each further start costs about
 # 0.08 s; `wine-run.sh PREFIX --stop` ends it (the test suite does at its
-# end, .ci/run at the end of the job). The server and wine's own background
+# end, .ci/run at the end of the job). Should neither come (a run cut short,
+# the build tree removed), it ends by itself ten minutes after its last
+# program. The server and wine's own background
 # programs are started with their output going nowhere: started by the first
 # program instead, they would keep its output pipes open after it ended, and
 # whoever reads them (ctest, a test) would wait for ever.
@@ -21,6 +23,7 @@ if [ "${1:-}" = --stop ]; then
   wineserver -k 2>/dev/null || true
   exit 0
 fi
+persist=600
 mkdir -p "$WINEPREFIX"
 (
   flock 9
@@ -29,7 +32,7 @@ mkdir -p "$WINEPREFIX"
   fi
   # Exit status 0: a server was started (none ran for the prefix); its
   # background programs are started now, apart from any program's output.
-  if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+  if wineserver -p"$persist" </dev/null >/dev/null 2>&1 9>&-; then
     wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
