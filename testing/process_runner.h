@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/files.h"
@@ -53,6 +54,9 @@ struct ProcessOptions {
   int signal = 0;
   size_t signalAfterBytes = 0;
   bool signalWhenWaiting = false;
+  // Microseconds between the condition and the signal, so that a signal
+  // lands at a point of the program's work that its output does not mark.
+  int signalDelayUs = 0;
   bool keepStdinOpen = false;  // the input is written and standard input left open
   // Written once standard output holds laterInputAfterBytes and the program
   // waits, after the signal if one is sent; standard input is closed after
@@ -242,6 +246,7 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
     bool watching = false;
     if (!signalSent && result.output.size() >= options.signalAfterBytes) {
       if (!options.signalWhenWaiting || processWaits(child)) {
+        if (options.signalDelayUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(options.signalDelayUs));
         kill(child, options.signal);
         signalSent = true;
       } else {

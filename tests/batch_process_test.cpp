@@ -103,50 +103,51 @@ TEST(BatchSignals, QuitLeavesNoCoreFile) {
 // block (where a block-sized read leaves it, a multiple of the block).
 TEST(BatchSignals, SignalLeavesTheInputOffsetBehindTheLastByteTaken) {
   ScratchDirectory scratch("rangsum-offset");
-  struct Case {
-    const char* what;
-    std::string taken;  // what the program reads before the signal comes
-    std::string rest;
-    size_t afterBytes;  // the signal once standard output holds this many bytes
-  };
-  // clang-format off
-  const Case cases[] = {
-      {"a count that never ends", "9007199254740992\r9007199254740994\r", "REST", 1u << 16},
-      {"an entry of many blocks", "", std::string(64u << 20, '1'), kFirstPrompt.size() + 10000},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
+  // A count that never ends: the entries are taken, the signal comes once
+  // the count's output shows; the offset must be right behind the entries.
+  {
+    const std::string taken = "9007199254740992\r9007199254740994\r";
     const std::string path = scratch.file("in");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.taken << c.rest;
-    // A signal that comes while a block is read waits for the read to end and
-    // then finds none of the new block taken: the offset goes back to that
-    // block's start, a multiple of the block. That is right, but it is also
-    // where a run that never puts the offset back leaves it; the long entry
-    // is therefore tried up to three times for a signal that lands between
-    // block reads (a read is a few per cent of the time).
-    off_t offset = 0;
-    for (int attempt = 0; attempt < (c.taken.empty() ? 3 : 1); ++attempt) {
-      const int file = ::open(path.c_str(), O_RDONLY);
-      ASSERT_GE(file, 0);
-      ProcessOptions options;
-      options.stdinDescriptor = file;
-      options.signal = SIGTERM;
-      options.signalAfterBytes = c.afterBytes;
-      options.timeoutMs = 10000;
-      const ProcessResult result = runProgram("", options);
-      EXPECT_EQ(result.signal, SIGTERM) << c.what;
-      offset = ::lseek(file, 0, SEEK_CUR);
-      ::close(file);
-      if (offset % 65536 != 0) break;
-    }
-    if (!c.taken.empty()) {
-      EXPECT_EQ(offset, static_cast<off_t>(c.taken.size())) << c.what;
-    } else {
-      EXPECT_GT(offset, 0) << c.what;
-      EXPECT_LT(offset, static_cast<off_t>(c.rest.size())) << c.what << ": the signal came after the entry";
-      EXPECT_NE(offset % 65536, 0) << c.what << ": left at the end of a block read three times";
-    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << taken << "REST";
+    const int file = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    ProcessOptions options;
+    options.stdinDescriptor = file;
+    options.signal = SIGTERM;
+    options.signalAfterBytes = 1u << 16;
+    const ProcessResult result = runProgram("", options);
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(::lseek(file, 0, SEEK_CUR), static_cast<off_t>(taken.size()));
+    ::close(file);
   }
+  // An entry of many blocks, cut by the signal part way: the offset must be
+  // behind the last byte taken, not at the end of the last block read. A
+  // signal that comes while a block is read, or while the program waits to
+  // write before the next read, rightly finds the offset at a block's start,
+  // which cannot be told from a run that never puts it back. So standard
+  // output goes to a file (no wait to write), the signal comes at a time
+  // that no output marks, and the entry is tried up to three times for an
+  // offset inside a block.
+  const std::string entry(64u << 20, '1');
+  const std::string path = scratch.file("long");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << entry;
+  off_t offset = 0;
+  for (int attempt = 0; attempt < 3 && offset % 65536 == 0; ++attempt) {
+    const int file = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    ProcessOptions options;
+    options.stdinDescriptor = file;
+    options.stdoutPath = scratch.file("out");
+    options.signal = SIGTERM;
+    options.signalDelayUs = 40000 + 7300 * attempt;
+    const ProcessResult result = runProgram("", options);
+    EXPECT_EQ(result.signal, SIGTERM);
+    offset = ::lseek(file, 0, SEEK_CUR);
+    ::close(file);
+  }
+  EXPECT_GT(offset, 0);
+  EXPECT_LT(offset, static_cast<off_t>(entry.size())) << "the signal came after the entry";
+  EXPECT_NE(offset % 65536, 0) << "left at a block's end three times";
 }
 
 }  // namespace
