@@ -32,9 +32,9 @@
 #include "platform/posix/system_calls.h"
 #include "platform/posix/terminal_io.h"
 #include "platform/posix/terminal_keyboard.h"
+#include "terminal/paged_display.h"
 #include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_renderer.h"
-#include "terminal/update_pacer.h"
 
 namespace rangsum {
 namespace {
@@ -46,7 +46,7 @@ constexpr int kCursorReportTimeoutMs = 300;
 // the style question as text; every other terminal is asked.
 bool parsesControlStrings(const char* term) { return term == nullptr || std::strncmp(term, "linux", 5) != 0; }
 
-class SystemPlatform final : public Platform {
+class SystemPlatform final : public PagedDisplay<TerminalRenderer, SystemPlatform> {
  public:
   SystemPlatform() {
     switch (terminal::open()) {
@@ -61,7 +61,7 @@ class SystemPlatform final : public Platform {
     }
     keyboardIsStdin_ = terminal_ && terminal::isTerminal(0);
     utf8_ = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    renderer_.setUtf8(utf8_);
+    display_.setUtf8(utf8_);
     keyboard_.configure(KeyDecoderSettings{terminal::eraseByte(), utf8_});
     pacer_.updated(terminal::coarseMilliseconds());
   }
@@ -76,7 +76,7 @@ class SystemPlatform final : public Platform {
       columns = 0;  // a terminal of unknown size: switch, and show 80x25
       rows = 0;
     }
-    renderer_.setTerminalSize(sized ? columns : 80, sized ? rows : 25, false);
+    display_.setTerminalSize(sized ? columns : 80, sized ? rows : 25, false);
     const uint8_t chosenColumns = pageColumnsFor(columns, false);
     const uint8_t chosenRows = pageRowsFor(rows);
     found.columns = static_cast<uint8_t>(std::min(columns, 255));
@@ -89,48 +89,17 @@ class SystemPlatform final : public Platform {
     takeCursorStyle();
     if (columns != chosenColumns || rows != chosenRows) return found;  // a mode switch follows
     // The page is the terminal: start where its cursor stands.
-    renderer_.setMode(chosenColumns, chosenRows, false);
+    display_.setMode(chosenColumns, chosenRows, false);
     if (answered) {
       found.cursorRow = static_cast<uint8_t>(std::clamp(row, 1, rows));
       found.cursorColumn = static_cast<uint8_t>(std::clamp(column, 1, columns));
-      renderer_.placeCursor(found.cursorRow, found.cursorColumn);
+      display_.placeCursor(found.cursorRow, found.cursorColumn);
     } else {
       found.textMode = false;  // no answer: treated as a mode switch
     }
     return found;
   }
-  void setTextMode(uint8_t columns, uint8_t rows) override { renderer_.setMode(columns, rows, true); }
-  void setTextAreaEnd(uint8_t lastRow) override { renderer_.setTextAreaEnd(lastRow); }
-  // The terminal was never really switched: its text stays where it is, so
-  // that the output remains visible after the program.
-  bool restoreDisplayMode(const DisplayState&) override { return false; }
-  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
-    renderer_.putCell(row, column, character, attribute);
-    if (!pacer_.held()) paceUpdates();
-  }
-  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) override {
-    renderer_.putRun(row, column, text, length, attribute);
-    if (pacer_.rowWritten()) paceUpdates();
-  }
-  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
-    renderer_.scrollUp(top, bottom, fillAttribute);
-    if (!pacer_.held()) paceUpdates();
-  }
-  // The lines scrolled out are followed at once by the rows that fill the
-  // block again (all but its last, which is the line being written).
-  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) override {
-    renderer_.scrollUpLines(top, bottom, fillAttribute, count);
-    if (bottom > top) pacer_.holdForRows(static_cast<uint16_t>(bottom - top));
-  }
-  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
-    renderer_.blankRect(top, left, bottom, right, attribute);
-    if (!pacer_.held()) paceUpdates();
-  }
-  void placeCursor(uint8_t row, uint8_t column) override { renderer_.placeCursor(row, column); }
-  void setCursorShape(uint8_t start, uint8_t end) override { renderer_.setCursorShape(start, end); }
-  void hideCursor() override { renderer_.hideCursor(); }
-  void selectPage(uint8_t) override {}
-  void bell() override { renderer_.ringBell(); }
+  void bell() override { display_.ringBell(); }
 
   // --- Keyboard -------------------------------------------------------------
   Keystroke readKey() override {
@@ -246,8 +215,8 @@ class SystemPlatform final : public Platform {
     }
     checkResize();
     takeCursorStyle();
-    const size_t length = renderer_.renderFinal();
-    const int error = terminal::restore(renderer_.updateBytes(), length);
+    const size_t length = display_.renderFinal();
+    const int error = terminal::restore(display_.updateBytes(), length);
     if (error == EIO)
       terminalGone_ = true;
     else if (error != 0 && modeError_ == 0)
@@ -289,15 +258,15 @@ class SystemPlatform final : public Platform {
   void takeCursorStyle() {
     int style = -1;
     if (!keyboard_.takeCursorStyle(style) || style < 0) return;
-    renderer_.setCursorStyleToRestore(style);
+    display_.setCursorStyleToRestore(style);
     terminal::setCursorStyleToRestore(style);
   }
 
   void checkResize() {
-    if (terminal::takeContinued()) renderer_.redrawAll();
+    if (terminal::takeContinued()) display_.redrawAll();
     if (!terminal::takeResize()) return;
     int columns = 0, rows = 0;
-    if (terminal::querySize(columns, rows)) renderer_.setTerminalSize(columns, rows, true);
+    if (terminal::querySize(columns, rows)) display_.setTerminalSize(columns, rows, true);
   }
 
   // Sends the update, if anything changed since the last one.
@@ -305,18 +274,19 @@ class SystemPlatform final : public Platform {
     if (!terminal_ || terminalGone_ || keyboard_.gone()) return;
     checkResize();
     terminal::drainNearlyFullQueue();
-    const size_t length = renderer_.renderUpdate();
+    const size_t length = display_.renderUpdate();
     pacer_.updated(terminal::coarseMilliseconds());
     if (length == 0) return;
-    if (!terminal::writeUpdate(renderer_.updateBytes(), length, renderer_.terminalCursorRow(),
-                               renderer_.terminalCursorColumn(), renderer_.terminalTextEndRow()) &&
+    if (!terminal::writeUpdate(display_.updateBytes(), length, display_.terminalCursorRow(),
+                               display_.terminalCursorColumn(), display_.terminalTextEndRow()) &&
         !ending_)
       terminalGone();
   }
 
   // During continuous output: an update when the last one is old enough.
+  friend class PagedDisplay<TerminalRenderer, SystemPlatform>;
   void paceUpdates() {
-    if (pacer_.clockDue(renderer_.cellsSinceUpdate()) && pacer_.updateDue(terminal::coarseMilliseconds())) present();
+    if (pacer_.clockDue(display_.cellsSinceUpdate()) && pacer_.updateDue(terminal::coarseMilliseconds())) present();
   }
 
   bool terminal_ = false;
@@ -328,9 +298,7 @@ class SystemPlatform final : public Platform {
   bool terminalGone_ = false;
   int stdoutError_ = 0;  // errno of the failed write of standard output
   int modeError_ = 0;    // errno of a settings change the terminal refused
-  TerminalRenderer renderer_;
   TerminalKeyboard keyboard_;
-  UpdatePacer pacer_;
   StdoutDelivery delivery_;
   StdinBlocks stdin_;
 };

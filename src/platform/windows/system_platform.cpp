@@ -38,7 +38,7 @@
 #include "platform/windows/plain_output.h"
 #include "platform/windows/stdin_blocks.h"
 #include "platform/windows/system_calls.h"
-#include "terminal/update_pacer.h"
+#include "terminal/paged_display.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
 #define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
@@ -119,7 +119,7 @@ LONG WINAPI onFault(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-class WindowsPlatform final : public Platform {
+class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform> {
  public:
   WindowsPlatform() {
     stdinHandle_ = ::GetStdHandle(STD_INPUT_HANDLE);
@@ -143,50 +143,20 @@ class WindowsPlatform final : public Platform {
     if (!console_) return found;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!win::calls.getScreenBufferInfo(consoleOut_, &info)) return found;
-    screen_.setWindow(info.srWindow);
-    const int columns = screen_.windowColumns(), rows = screen_.windowRows();
+    display_.setWindow(info.srWindow);
+    const int columns = display_.windowColumns(), rows = display_.windowRows();
     const uint8_t chosenColumns = pageColumnsFor(columns, false);
     const uint8_t chosenRows = pageRowsFor(rows);
     found.columns = static_cast<uint8_t>(std::min(columns, 255));
     found.rows = static_cast<uint8_t>(std::min(rows, 255));
     if (columns != chosenColumns || rows != chosenRows) return found;  // a mode switch follows
     // The page is the window: start where the console's cursor stands.
-    screen_.setMode(chosenColumns, chosenRows, false);
+    display_.setMode(chosenColumns, chosenRows, false);
     found.cursorRow = static_cast<uint8_t>(std::clamp(info.dwCursorPosition.Y - info.srWindow.Top + 1, 1, rows));
     found.cursorColumn = static_cast<uint8_t>(std::clamp(info.dwCursorPosition.X - info.srWindow.Left + 1, 1, columns));
-    screen_.placeCursor(found.cursorRow, found.cursorColumn);
+    display_.placeCursor(found.cursorRow, found.cursorColumn);
     return found;
   }
-  void setTextMode(uint8_t columns, uint8_t rows) override { screen_.setMode(columns, rows, true); }
-  void setTextAreaEnd(uint8_t lastRow) override { screen_.setTextAreaEnd(lastRow); }
-  // The console was never really switched: its text stays where it is.
-  bool restoreDisplayMode(const DisplayState&) override { return false; }
-  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) override {
-    screen_.putCell(row, column, character, attribute);
-    if (!pacer_.held()) paceUpdates();
-  }
-  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) override {
-    screen_.putRun(row, column, text, length, attribute);
-    if (pacer_.rowWritten()) paceUpdates();
-  }
-  void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) override {
-    screen_.scrollUpLines(top, bottom, fillAttribute, 1);
-    if (!pacer_.held()) paceUpdates();
-  }
-  // The lines scrolled out are followed at once by the rows that fill the
-  // block again (all but its last, which is the line being written).
-  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) override {
-    screen_.scrollUpLines(top, bottom, fillAttribute, count);
-    if (bottom > top) pacer_.holdForRows(static_cast<uint16_t>(bottom - top));
-  }
-  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) override {
-    screen_.blankRect(top, left, bottom, right, attribute);
-    if (!pacer_.held()) paceUpdates();
-  }
-  void placeCursor(uint8_t row, uint8_t column) override { screen_.placeCursor(row, column); }
-  void setCursorShape(uint8_t start, uint8_t end) override { screen_.setCursorShape(start, end); }
-  void hideCursor() override { screen_.hideCursor(); }
-  void selectPage(uint8_t) override {}
   // Rung with the next update (a written BEL reaches no terminal under wine).
   void bell() override { bellPending_ = true; }
 
@@ -312,7 +282,7 @@ class WindowsPlatform final : public Platform {
       return;
     win::calls.getCursorInfo(consoleOut_, &cursor);
     console_ = true;
-    screen_.attach(consoleOut_, info, cursor);
+    display_.attach(consoleOut_, info, cursor);
     faultConsoleIn = consoleIn_;
     faultConsoleOut = consoleOut_;
     faultInputMode = foundInputMode_;
@@ -330,7 +300,7 @@ class WindowsPlatform final : public Platform {
   void restoreConsole() {
     if (!console_) return;
     checkWindow();
-    screen_.restore();
+    display_.restore();
     win::calls.setConsoleMode(consoleIn_, foundInputMode_);
     console_ = false;
   }
@@ -399,7 +369,7 @@ class WindowsPlatform final : public Platform {
     if (!windowChanged_) return;
     windowChanged_ = false;
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (win::calls.getScreenBufferInfo(consoleOut_, &info)) screen_.setWindow(info.srWindow);
+    if (win::calls.getScreenBufferInfo(consoleOut_, &info)) display_.setWindow(info.srWindow);
   }
 
   // Brings the console up to date, if anything changed since the last update.
@@ -407,7 +377,7 @@ class WindowsPlatform final : public Platform {
     endIfRequested();
     if (!console_) return;
     checkWindow();
-    if (!screen_.update()) console_ = false;  // gone: nothing more to show or to restore
+    if (!display_.update()) console_ = false;  // gone: nothing more to show or to restore
     pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
     if (bellPending_) {
       bellPending_ = false;
@@ -416,8 +386,9 @@ class WindowsPlatform final : public Platform {
   }
 
   // During continuous output: an update when the last one is old enough.
+  friend class PagedDisplay<ConsoleScreen, WindowsPlatform>;
   void paceUpdates() {
-    if (!pacer_.clockDue(screen_.cellsSinceUpdate())) return;
+    if (!pacer_.clockDue(display_.cellsSinceUpdate())) return;
     endIfRequested();
     if (pacer_.updateDue(static_cast<int64_t>(::GetTickCount64()))) present();
   }
@@ -469,8 +440,6 @@ class WindowsPlatform final : public Platform {
   DWORD firstStdinError_ = 0;
   DWORD foundInputMode_ = 0;
   DWORD firstStdoutError_ = 0;
-  ConsoleScreen screen_;
-  UpdatePacer pacer_;
   StdinBlocks stdin_;
   Keystroke queue_[kQueueSize];
   size_t head_ = 0, count_ = 0;
