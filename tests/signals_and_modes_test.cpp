@@ -238,7 +238,16 @@ TEST_F(JobControl, FgInAnEntryTakesTheEntrysSettingsAgain) {
 const std::string kUntilItEnds = "while kill -0 $pid 2>/dev/null; do sleep 0.05; done";
 
 // The shell's report that its job ended by SIGTERM.
-bool shellSaysTerminated(TmuxSession& session) { return session.waitForText("Terminated"); }
+// The shell's job line may wrap (its command is the program's whole path):
+// the word is looked for with the rows joined.
+bool shellSaysTerminated(TmuxSession& session) {
+  return session.waitUntil([](const std::string& screen) {
+    std::string joined;
+    for (char c : screen)
+      if (c != '\n') joined += c;
+    return joined.find("Terminated") != std::string::npos;
+  });
+}
 
 // A count stopped by SIGSTOP and sent on with bg keeps running in the
 // background (it does not touch the terminal's settings from there, which
