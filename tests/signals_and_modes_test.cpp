@@ -234,10 +234,14 @@ TEST_F(JobControl, FgInAnEntryTakesTheEntrysSettingsAgain) {
   EXPECT_TRUE(session.waitForText("TOPLAM   : 6")) << session.screenText();
 }
 
-// The shell's wait returns at a stop too: it looks until the job is gone.
-const std::string kUntilItEnds = "while kill -0 $pid 2>/dev/null; do sleep 0.05; done";
+// The shell's wait returns at a stop too: it looks until the job is gone,
+// then asks the shell how it ended (a shell that reaps the job between two
+// notifications and then reaches the end of its script prints no
+// "Terminated" line, but its wait still gives 143).
+const std::string kUntilItEnds =
+    "while kill -0 $pid 2>/dev/null; do sleep 0.05; done; wait $pid 2>/dev/null; echo \"ended by $?\"";
 
-// The shell's report that its job ended by SIGTERM.
+// The shell's report that its job ended by SIGTERM (143 = 128 + 15).
 // The shell's job line may wrap (its command is the program's whole path):
 // the word is looked for with the rows joined.
 bool shellSaysTerminated(TmuxSession& session) {
@@ -245,7 +249,7 @@ bool shellSaysTerminated(TmuxSession& session) {
     std::string joined;
     for (char c : screen)
       if (c != '\n') joined += c;
-    return joined.find("Terminated") != std::string::npos;
+    return joined.find("Terminated") != std::string::npos || joined.find("ended by 143") != std::string::npos;
   });
 }
 
