@@ -4,16 +4,11 @@
 
 #include <cstring>
 
+#include "common/line_text.h"
 #include "platform/windows/system_calls.h"
 
 namespace rangsum {
 namespace {
-
-size_t append(char* line, size_t used, size_t room, const char* text, size_t length) {
-  const size_t taken = length < room - used ? length : room - used;
-  std::memcpy(line + used, text, taken);
-  return used + taken;
-}
 
 // The reason for an error code: in the words the POSIX build uses for the
 // same failure where there is one (a full disk), else the system's message
@@ -21,7 +16,7 @@ size_t append(char* line, size_t used, size_t room, const char* text, size_t len
 size_t appendReason(char* line, size_t used, size_t room, uint32_t error) {
   if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
     static constexpr char kDiskFull[] = "No space left on device";
-    return append(line, used, room, kDiskFull, sizeof kDiskFull - 1);
+    return appendText(line, used, room, kDiskFull, sizeof kDiskFull - 1);
   }
   size_t length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                                    MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), line + used,
@@ -29,7 +24,7 @@ size_t appendReason(char* line, size_t used, size_t room, uint32_t error) {
   while (length > 0 && std::strchr("\r\n. ", line[used + length - 1]) != nullptr) --length;
   if (length > 0) return used + length;
   static constexpr char kCode[] = "system error ";
-  used = append(line, used, room, kCode, sizeof kCode - 1);
+  used = appendText(line, used, room, kCode, sizeof kCode - 1);
   char digits[10];
   int count = 0;
   for (uint32_t rest = error; count == 0 || rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
@@ -52,17 +47,11 @@ void writePlainError(const char* text, size_t length) {
 }
 
 void reportError(const char* what, uint32_t error) {
+  char reason[256];
+  const size_t reasonLength = error != 0 ? appendReason(reason, 0, sizeof reason, error) : 0;
   char line[320];
-  constexpr size_t kRoom = sizeof line - 1;  // the line feed always fits
-  static constexpr char kName[] = "rangsum: ";
-  size_t used = append(line, 0, kRoom, kName, sizeof kName - 1);
-  used = append(line, used, kRoom, what, std::strlen(what));
-  if (error != 0) {
-    used = append(line, used, kRoom, ": ", 2);
-    used = appendReason(line, used, kRoom, error);
-  }
-  line[used++] = '\n';
-  writePlainError(line, used);
+  const size_t length = errorLineText(line, sizeof line - 1, what, error != 0 ? reason : nullptr, reasonLength);
+  writePlainError(line, length);
 }
 
 void reportStdoutWriteError(uint32_t error) {
