@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "frame/frame.h"
+#include "interface/keystroke.h"
 #include "output/console.h"
 
 namespace rangsum {
@@ -98,25 +99,25 @@ struct ScanCodeEntry {
 };
 // clang-format off
 inline constexpr ScanCodeEntry kScanCodeTable[] = {
-    {0x3B, command::kFirstFunctionKey + 0}, {0x3C, command::kFirstFunctionKey + 1},  // F1, F2
-    {0x3D, command::kFirstFunctionKey + 2}, {0x3E, command::kFirstFunctionKey + 3},  // F3, F4
-    {0x3F, command::kFirstFunctionKey + 4}, {0x40, command::kFirstFunctionKey + 5},  // F5, F6
-    {0x41, command::kFirstFunctionKey + 6}, {0x42, command::kFirstFunctionKey + 7},  // F7, F8
-    {0x43, command::kFirstFunctionKey + 8}, {0x44, command::kFirstFunctionKey + 9},  // F9, F10
-    {0x85, command::kFirstFunctionKey + 10}, {0x86, command::kLastFunctionKey},      // F11, F12
-    {0x73, command::kWordLeft},                                            // Ctrl-Left
-    {0x75, command::kEraseToEnd},                                          // Ctrl-End
-    {0x74, command::kWordRight},                                           // Ctrl-Right
-    {0x47, command::kLineStart},                                           // Home
-    {0x77, command::kCtrlL},                                               // Ctrl-Home: bell
-    {0x4F, command::kLineEnd},                                             // End
-    {0x52, command::kToggleInsert},                                        // Ins
-    {0x76, command::kCtrlPgDn},                                            // Ctrl-PgDn: bell
-    {0x4D, command::kCursorRight},                                         // Right
-    {0x4B, command::kCursorLeft},                                          // Left
-    {0x48, command::kCursorUp},                                            // Up: bell
-    {0x50, command::kCursorDown},                                          // Down: bell
-    {0x53, command::kDeleteUnder},                                         // Del
+    {scan::kF1 + 0, command::kFirstFunctionKey + 0}, {scan::kF1 + 1, command::kFirstFunctionKey + 1},
+    {scan::kF1 + 2, command::kFirstFunctionKey + 2}, {scan::kF1 + 3, command::kFirstFunctionKey + 3},
+    {scan::kF1 + 4, command::kFirstFunctionKey + 4}, {scan::kF1 + 5, command::kFirstFunctionKey + 5},
+    {scan::kF1 + 6, command::kFirstFunctionKey + 6}, {scan::kF1 + 7, command::kFirstFunctionKey + 7},
+    {scan::kF1 + 8, command::kFirstFunctionKey + 8}, {scan::kF1 + 9, command::kFirstFunctionKey + 9},
+    {scan::kF11, command::kFirstFunctionKey + 10},   {scan::kF12, command::kLastFunctionKey},
+    {scan::kCtrlLeft, command::kWordLeft},
+    {scan::kCtrlEnd, command::kEraseToEnd},
+    {scan::kCtrlRight, command::kWordRight},
+    {scan::kHome, command::kLineStart},
+    {scan::kCtrlHome, command::kCtrlL},      // bell
+    {scan::kEnd, command::kLineEnd},
+    {scan::kInsert, command::kToggleInsert},
+    {scan::kCtrlPageDown, command::kCtrlPgDn},  // bell
+    {scan::kRight, command::kCursorRight},
+    {scan::kLeft, command::kCursorLeft},
+    {scan::kUp, command::kCursorUp},      // bell
+    {scan::kDown, command::kCursorDown},  // bell
+    {scan::kDelete, command::kDeleteUnder},
 };
 // clang-format on
 
@@ -127,8 +128,8 @@ constexpr uint8_t commandForScanCode(uint8_t scanCode) {
   return command::kOtherKey;
 }
 
-static_assert(commandForScanCode(0x4D) == command::kCursorRight);
-static_assert(commandForScanCode(0x01) == command::kOtherKey);
+static_assert(commandForScanCode(scan::kRight) == command::kCursorRight);
+static_assert(commandForScanCode(scan::kEscape) == command::kOtherKey);
 static_assert(kControlCharacterTable[0x1B] == command::kEraseLine);
 static_assert(kControlCharacterTable[0x1F] == command::kCursorDown);
 
@@ -460,11 +461,11 @@ EditKey takeKeystroke() {
     // The enhanced keyboard gives its added keys the character E0h or F0h
     // with their scan code.
     bool extendedPrefix = key.character == 0xE0 || key.character == 0xF0;
-    if (key.character == 0 && key.scanCode == 0) {
+    if (key == kCtrlBreakKeystroke) {
       if (showsCursor) hideCursor();
       return EditKey{true, command::kBreakKey};  // Ctrl-Break
     }
-    if (key.character == 0 || (extendedPrefix && key.scanCode != 0)) {
+    if (key.character == 0 || (extendedPrefix && key.scanCode != scan::kNone)) {
       if (showsCursor) hideCursor();
       return EditKey{true, commandForScanCode(key.scanCode)};
     }

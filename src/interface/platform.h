@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interface/keystroke.h"
+
 namespace rangsum {
 
 // What the display reports about itself at start-up.
@@ -22,14 +24,6 @@ struct DisplayState {
   uint8_t cursorColumn = 1;
   uint8_t cursorStart = 7;  // cursor shape in scan lines of the character cell
   uint8_t cursorEnd = 7;
-};
-
-// One keystroke as the PC keyboard reports it: a character code, or for a key
-// that is no character, character 0 and the key's scan code. Ctrl-Break is
-// character 0 with scan code 0.
-struct Keystroke {
-  uint8_t character = 0;
-  uint8_t scanCode = 0;
 };
 
 // Largest text page the console model uses (80 columns, 50 rows).

@@ -97,22 +97,11 @@ bool isFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
 }  // namespace
 
-void KeyDecoder::push(uint8_t character, uint8_t scanCode) {
-  if (count_ == kQueueSize) return;  // the terminal layer never lets it fill
-  queue_[(head_ + count_) % kQueueSize] = Keystroke{character, scanCode};
-  ++count_;
-}
-
-Keystroke KeyDecoder::takeKey() {
-  if (count_ == 0) return Keystroke{};
-  Keystroke key = queue_[head_];
-  head_ = (head_ + 1) % kQueueSize;
-  --count_;
-  return key;
-}
+// The terminal layer reads no more bytes than the queue has room for.
+void KeyDecoder::push(uint8_t character, uint8_t scanCode) { keys_.push(Keystroke{character, scanCode}); }
 
 void KeyDecoder::clear() {
-  head_ = count_ = 0;
+  keys_.clear();
   toGround();
   stretched_ = false;
   payloadContinues_ = false;

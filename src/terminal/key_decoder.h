@@ -7,40 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interface/platform.h"
+#include "interface/keystroke.h"
+#include "terminal/key_queue.h"
 
 namespace rangsum {
-
-// Scan codes of the PC keyboard that the decoder reports.
-namespace scan {
-inline constexpr uint8_t kShiftTab = 0x0F;
-inline constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 3Bh..44h
-inline constexpr uint8_t kHome = 0x47;
-inline constexpr uint8_t kUp = 0x48;
-inline constexpr uint8_t kPageUp = 0x49;
-inline constexpr uint8_t kLeft = 0x4B;
-inline constexpr uint8_t kCenter = 0x4C;
-inline constexpr uint8_t kRight = 0x4D;
-inline constexpr uint8_t kEnd = 0x4F;
-inline constexpr uint8_t kDown = 0x50;
-inline constexpr uint8_t kPageDown = 0x51;
-inline constexpr uint8_t kInsert = 0x52;
-inline constexpr uint8_t kDelete = 0x53;
-inline constexpr uint8_t kShiftF1 = 0x54;
-inline constexpr uint8_t kCtrlF1 = 0x5E;
-inline constexpr uint8_t kAltF1 = 0x68;
-inline constexpr uint8_t kCtrlLeft = 0x73;
-inline constexpr uint8_t kCtrlRight = 0x74;
-inline constexpr uint8_t kCtrlEnd = 0x75;
-inline constexpr uint8_t kCtrlPageDown = 0x76;
-inline constexpr uint8_t kCtrlHome = 0x77;
-inline constexpr uint8_t kCtrlPageUp = 0x84;
-inline constexpr uint8_t kF11 = 0x85;
-inline constexpr uint8_t kF12 = 0x86;
-// A key the terminal reported that the PC keyboard tables do not name: a
-// non-character key with a scan code of no known key.
-inline constexpr uint8_t kUnknown = 0xFF;
-}  // namespace scan
 
 struct KeyDecoderSettings {
   // The terminal's erase byte (VERASE), delivered as Backspace; 0 = none.
@@ -72,10 +42,14 @@ class KeyDecoder {
   // the longer one.
   bool waitingForLateAnswer() const { return stretched_; }
 
-  bool keyReady() const { return count_ != 0; }
+  bool keyReady() const { return !keys_.empty(); }
   // Room for the keys of at least this many further bytes.
-  size_t roomForBytes() const { return (kQueueSize - count_) / 2; }
-  Keystroke takeKey();
+  size_t roomForBytes() const { return keys_.room() / 2; }
+  Keystroke takeKey() {
+    Keystroke key;
+    keys_.take(key);
+    return key;
+  }
 
   // Drops every queued key and held byte (the keyboard buffer is emptied).
   // An awaited cursor or style report stays awaited.
@@ -120,7 +94,6 @@ class KeyDecoder {
     Payload
   };
   enum class StrKind : uint8_t { Dcs, Osc, Other };
-  static constexpr size_t kQueueSize = 256;
   static constexpr size_t kHeldMax = 24;
 
   void push(uint8_t character, uint8_t scanCode);
@@ -182,8 +155,7 @@ class KeyDecoder {
   bool styleReportReady_ = false;
   int reportStyle_ = -1;
   bool dcsOverlong_ = false;  // a control string longer than held_: swallowed to its end
-  Keystroke queue_[kQueueSize];
-  size_t head_ = 0, count_ = 0;
+  KeyQueue keys_;
 };
 
 }  // namespace rangsum

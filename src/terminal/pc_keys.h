@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "terminal/key_decoder.h"
+#include "interface/keystroke.h"
 
 namespace rangsum {
 
@@ -20,21 +20,21 @@ struct KeyCodes {
   uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr KeyCodes kUpKey{scan::kUp, scan::kUp, 0x8D, 0x98};
-constexpr KeyCodes kDownKey{scan::kDown, scan::kDown, 0x91, 0xA0};
-constexpr KeyCodes kRightKey{scan::kRight, scan::kRight, scan::kCtrlRight, 0x9D};
-constexpr KeyCodes kLeftKey{scan::kLeft, scan::kLeft, scan::kCtrlLeft, 0x9B};
-constexpr KeyCodes kHomeKey{scan::kHome, scan::kHome, scan::kCtrlHome, 0x97};
-constexpr KeyCodes kEndKey{scan::kEnd, scan::kEnd, scan::kCtrlEnd, 0x9F};
-constexpr KeyCodes kCenterKey{scan::kCenter, scan::kCenter, 0x8F, scan::kCenter};
-constexpr KeyCodes kInsertKey{scan::kInsert, scan::kInsert, 0x92, 0xA2};
-constexpr KeyCodes kDeleteKey{scan::kDelete, scan::kDelete, 0x93, 0xA3};
-constexpr KeyCodes kPageUpKey{scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, 0x99};
-constexpr KeyCodes kPageDownKey{scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, 0xA1};
+constexpr KeyCodes kUpKey{scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp};
+constexpr KeyCodes kDownKey{scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown};
+constexpr KeyCodes kRightKey{scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight};
+constexpr KeyCodes kLeftKey{scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft};
+constexpr KeyCodes kHomeKey{scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome};
+constexpr KeyCodes kEndKey{scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd};
+constexpr KeyCodes kCenterKey{scan::kCenter, scan::kCenter, scan::kCtrlCenter, scan::kCenter};
+constexpr KeyCodes kInsertKey{scan::kInsert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert};
+constexpr KeyCodes kDeleteKey{scan::kDelete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete};
+constexpr KeyCodes kPageUpKey{scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp};
+constexpr KeyCodes kPageDownKey{scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown};
 
 constexpr KeyCodes functionKey(int n) {  // n = 1..12
-  if (n == 11) return KeyCodes{scan::kF11, 0x87, 0x89, 0x8B};
-  if (n == 12) return KeyCodes{scan::kF12, 0x88, 0x8A, 0x8C};
+  if (n == 11) return KeyCodes{scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11};
+  if (n == 12) return KeyCodes{scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12};
   return KeyCodes{static_cast<uint8_t>(scan::kF1 + n - 1), static_cast<uint8_t>(scan::kShiftF1 + n - 1),
                   static_cast<uint8_t>(scan::kCtrlF1 + n - 1), static_cast<uint8_t>(scan::kAltF1 + n - 1)};
 }

@@ -181,7 +181,7 @@ class SystemPlatform final : public PagedDisplay<TerminalRenderer, SystemPlatfor
  private:
   // No keyboard to read (no terminal, or it has gone away): every read gives
   // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
-  static Keystroke noKeyboard() { return Keystroke{0, 0}; }
+  static Keystroke noKeyboard() { return kCtrlBreakKeystroke; }
 
   // Restores the terminal, names what went wrong and ends the process:
   // code, or 1 after a failure of the terminal, 1 in place of a success

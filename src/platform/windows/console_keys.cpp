@@ -1,6 +1,6 @@
 #include "platform/windows/console_keys.h"
 
-#include "terminal/key_decoder.h"
+#include "interface/keystroke.h"
 #include "terminal/pc_keys.h"
 #include "terminal/terminal_glyphs.h"
 
@@ -71,14 +71,14 @@ bool makesNoKeystroke(WORD virtualKey) {
   }
 }
 
-// The PC's code for Alt with a key of the typewriter block, 0 for none.
+// The PC's code for Alt with a key of the typewriter block, scan::kNone for none.
 uint8_t altCode(WORD virtualKey, WORD scanCode) {
   if (virtualKey >= 'A' && virtualKey <= 'Z') return static_cast<uint8_t>(scanCode);
-  if (virtualKey >= '1' && virtualKey <= '9') return static_cast<uint8_t>(0x78 + (virtualKey - '1'));
-  if (virtualKey == '0') return 0x81;
-  if (virtualKey == VK_OEM_MINUS) return 0x82;
-  if (virtualKey == VK_OEM_PLUS) return 0x83;
-  return 0;
+  if (virtualKey >= '1' && virtualKey <= '9') return static_cast<uint8_t>(scan::kAlt1 + (virtualKey - '1'));
+  if (virtualKey == '0') return scan::kAlt0;
+  if (virtualKey == VK_OEM_MINUS) return scan::kAltMinus;
+  if (virtualKey == VK_OEM_PLUS) return scan::kAltEquals;
+  return scan::kNone;
 }
 
 ConsoleKey keystroke(uint8_t character, uint8_t scanCode) {
@@ -100,7 +100,7 @@ ConsoleKey consoleKeystroke(const KEY_EVENT_RECORD& event) {
   const bool altGr = (state & RIGHT_ALT_PRESSED) && (state & LEFT_CTRL_PRESSED);
   if (alt && !ctrl && !altGr) {
     const uint8_t code = altCode(virtualKey, event.wVirtualScanCode);
-    if (code != 0) return keystroke(0, code);
+    if (code != scan::kNone) return keystroke(0, code);
   }
   if (virtualKey == VK_ESCAPE) return keystroke(0x1B, keyScan);
   // Backspace is 08h, Ctrl-Backspace 7Fh, whichever the console gives.
@@ -112,7 +112,7 @@ ConsoleKey consoleKeystroke(const KEY_EVENT_RECORD& event) {
     const int code = pageCodeForCodePoint(character);
     // A typed E0h or F0h comes with scan code 0, as from the PC's Alt and
     // keypad: with a scan code they mark the enhanced keyboard's keys.
-    if (code >= 0) return keystroke(static_cast<uint8_t>(code), code == 0xE0 || code == 0xF0 ? 0 : keyScan);
+    if (code >= 0) return keystroke(static_cast<uint8_t>(code), code == 0xE0 || code == 0xF0 ? scan::kNone : keyScan);
     return keystroke(0, scan::kUnknown);
   }
   if (virtualKey == 0) return {};

@@ -38,6 +38,7 @@
 #include "platform/windows/plain_output.h"
 #include "platform/windows/stdin_blocks.h"
 #include "platform/windows/system_calls.h"
+#include "terminal/key_queue.h"
 #include "terminal/paged_display.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
@@ -169,9 +170,9 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
     for (;;) {
       endIfRequested();
       if (!takeBreakKey()) break;
-      if (takeQueued(key)) break;
+      if (keys_.take(key)) break;
       if (!pullInput()) break;
-      if (count_ > 0) continue;
+      if (!keys_.empty()) continue;
       present();
       waited = true;
       const HANDLE handles[] = {consoleIn_, wakeEvent};
@@ -186,14 +187,14 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
   }
   bool keyWaiting() override {
     if (!console_) return false;
-    if (flagSet(pendingBreakKey) || count_ > 0) return true;
+    if (flagSet(pendingBreakKey) || !keys_.empty()) return true;
     pullInput();
-    return count_ > 0;
+    return !keys_.empty();
   }
   void flushKeyboard() override {
     if (!console_) return;
     win::calls.flushInput(consoleIn_);
-    head_ = count_ = 0;
+    keys_.clear();
     ::InterlockedExchange(&pendingBreakKey, 0);
   }
   void beginLineEntry() override {
@@ -266,11 +267,9 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
   [[noreturn]] void exitProcess(int code) override { endRun(code); }
 
  private:
-  static constexpr size_t kQueueSize = 256;
-
   // No keyboard to read (no console, or it has gone away): every read gives
   // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
-  static Keystroke noKeyboard() { return Keystroke{0, 0}; }
+  static Keystroke noKeyboard() { return kCtrlBreakKeystroke; }
 
   void openTheConsole() {
     consoleIn_ = openConsole(L"CONIN$");
@@ -320,20 +319,8 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
     if (!flagSet(pendingBreakKey)) return true;
     if (!pullInput()) return false;
     const LONG pending = ::InterlockedExchange(&pendingBreakKey, 0);
-    if (pending != 0) push(pending == 1 ? Keystroke{0x03, 0x2E} : Keystroke{0, 0});
+    if (pending != 0) keys_.push(pending == 1 ? kCtrlCKeystroke : kCtrlBreakKeystroke);
     return true;
-  }
-  bool takeQueued(Keystroke& key) {
-    if (count_ == 0) return false;
-    key = queue_[head_];
-    head_ = (head_ + 1) % kQueueSize;
-    --count_;
-    return true;
-  }
-  void push(Keystroke key) {
-    if (count_ == kQueueSize) return;
-    queue_[(head_ + count_) % kQueueSize] = key;
-    ++count_;
   }
 
   // Takes the console's waiting input events into the key queue, as many as
@@ -345,8 +332,8 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
       return false;
     }
     INPUT_RECORD records[32];
-    while (waiting > 0 && count_ < kQueueSize) {
-      const DWORD room = static_cast<DWORD>(std::min<size_t>({std::size(records), kQueueSize - count_, waiting}));
+    while (waiting > 0 && keys_.room() > 0) {
+      const DWORD room = static_cast<DWORD>(std::min<size_t>({std::size(records), keys_.room(), waiting}));
       DWORD got = 0;
       if (!win::calls.readInput(consoleIn_, records, room, &got) || got == 0) break;
       waiting -= std::min(waiting, got);
@@ -357,7 +344,7 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
           const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
           const ConsoleKey key = consoleKeystroke(event);
           if (key.kind != ConsoleKeyKind::Keystroke) continue;
-          for (WORD repeat = std::max<WORD>(event.wRepeatCount, 1); repeat > 0; --repeat) push(key.key);
+          for (WORD repeat = std::max<WORD>(event.wRepeatCount, 1); repeat > 0; --repeat) keys_.push(key.key);
         }
       }
     }
@@ -441,8 +428,7 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
   DWORD foundInputMode_ = 0;
   DWORD firstStdoutError_ = 0;
   StdinBlocks stdin_;
-  Keystroke queue_[kQueueSize];
-  size_t head_ = 0, count_ = 0;
+  KeyQueue keys_;
 };
 
 }  // namespace
