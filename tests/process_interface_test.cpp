@@ -120,6 +120,58 @@ TEST(CommandLine, OtherArgumentsAreRefused) {
   EXPECT_EQ(longOne.errors.substr(longOne.errors.size() - kTry.size() - 2), "'\n" + kTry);
 }
 
+// A refused argument is quoted as the GNU tools quote an operand: a byte
+// that is no printable text is escaped, so that none reaches the terminal as
+// a control character (an argument could hide the cursor, switch to the
+// alternate screen, turn mouse reporting on or set the window title). In a
+// UTF-8 locale a well-formed character stays as it is, unless it is a C1
+// control; elsewhere every byte from 80h on is escaped.
+TEST(CommandLine, RefusedArgumentsAreQuotedWithTheirControlBytesEscaped) {
+  const std::string kTry = "Try 'rangsum --help' for more information.\n";
+  struct Case {
+    const char* what;
+    std::string argument;
+    const char* locale;
+    std::string line;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"cursor hidden", "\x1b[?25l", "C", "rangsum: extra operand '\\033[?25l'\n"},
+      {"alternate screen", "\x1b[?1049h", "C.UTF-8", "rangsum: extra operand '\\033[?1049h'\n"},
+      {"mouse reporting, as an option", "-\x1b[?1000h", "C", "rangsum: unrecognized option '-\\033[?1000h'\n"},
+      {"window title", "\x1b]0;owned\x07", "C.UTF-8", "rangsum: extra operand '\\033]0;owned\\a'\n"},
+      {"8-bit CSI", "\x9b?25l", "C.UTF-8", "rangsum: extra operand '\\233?25l'\n"},
+      {"8-bit CSI, other locale", "\x9b?25l", "C", "rangsum: extra operand '\\233?25l'\n"},
+      {"C1 control written in UTF-8", "\xc2\x9b?25l", "C.UTF-8", "rangsum: extra operand '\\302\\233?25l'\n"},
+      {"a UTF-8 character", "\xc3\xa9", "C.UTF-8", "rangsum: extra operand '\xc3\xa9'\n"},
+      {"a UTF-8 character, other locale", "\xc3\xa9", "C", "rangsum: extra operand '\\303\\251'\n"},
+      {"cut UTF-8", "\xe2\x82", "C.UTF-8", "rangsum: extra operand '\\342\\202'\n"},
+      {"overlong UTF-8", "\xc0\xaf", "C.UTF-8", "rangsum: extra operand '\\300\\257'\n"},
+      {"named escapes", "\b\t\n\v\f\r", "C", "rangsum: extra operand '\\b\\t\\n\\v\\f\\r'\n"},
+      {"DEL and SOH", std::string("\x7f\x01"), "C", "rangsum: extra operand '\\177\\001'\n"},
+      {"quote and backslash", "it's a\\b", "C", "rangsum: extra operand 'it\\'s a\\\\b'\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.arguments = {c.argument};
+    options.environment["LC_ALL"] = c.locale;
+    const ProcessResult result = runProgram("", options);
+    EXPECT_EQ(result.exitCode, 2) << c.what;
+    EXPECT_EQ(result.errors, c.line + kTry) << c.what;
+    for (size_t i = 0; i < result.errors.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(result.errors[i]);
+      const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
+      EXPECT_TRUE(!control || byte == '\n') << c.what << ": byte " << int{byte} << " at " << i;
+    }
+  }
+  // A long argument of control bytes is cut between two escapes.
+  const ProcessResult longOne = runWith({std::string(2000, '\x1b')}, "");
+  EXPECT_EQ(longOne.exitCode, 2);
+  EXPECT_LT(longOne.errors.size(), 1100u);
+  EXPECT_EQ(longOne.errors.substr(longOne.errors.size() - kTry.size() - 6), "\\033'\n" + kTry);
+}
+
 // An answer that cannot be written is not a success, and says why.
 TEST(CommandLine, AnswerOnAFullDeviceFails) {
   ProcessOptions options;

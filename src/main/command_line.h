@@ -1,7 +1,7 @@
 // The command line, read the same way on every operating system: `--help`
 // (or `-h`) and `--version` answer and end the process; any other argument is
-// refused in the form the GNU tools use, before anything touches the
-// terminal; no argument starts the dialogue. Each operating system's main
+// refused in the form the GNU tools use (the argument quoted, its control
+// bytes escaped), before anything touches the terminal; no argument starts the dialogue. Each operating system's main
 // writes the answer with its own plain output.
 #pragma once
 
@@ -13,9 +13,12 @@ enum class CommandAction { Run, Help, Version, Refuse };
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;
-  // For Refuse: the argument refused, and whether it reads as an option.
+  // For Refuse: the argument refused, whether it reads as an option, and
+  // whether the locale's text is UTF-8 (which characters of it are quoted
+  // as they are).
   const char* refused = nullptr;
   bool refusedOption = false;
+  bool refusedInUtf8 = false;
 };
 
 // The exit status of a refused command line.
