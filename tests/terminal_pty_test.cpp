@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -430,6 +431,55 @@ TEST(ProgramOnPty, TakesTheTerminalAgainAfterSigstop) {
   EXPECT_TRUE(tty.readUntil("TOPLAM   : 6"));
   EXPECT_EQ(tty.wait(5000), 0);
   EXPECT_TRUE(tty.settingsAsAtStart());
+}
+
+// A storm of signals that the program handles and goes on after (SIGCONT,
+// SIGWINCH) from the moment the key wait begins, sent without pause or as a
+// shell's loop of kill sends them: the wait's pause still ends on time and a
+// key typed during the storm ends the run. A continue draws the page anew at
+// most once per update period, not at every wake of the wait: the bytes of
+// the storm's first second stay within a hundred times those of the whole
+// run before it (a redraw at every wake sends thousands of pages).
+TEST(ProgramOnPty, KeyWaitTakesAKeyDuringASignalStorm) {
+  struct Case {
+    const char* name;
+    int signal;
+    int pauseUs;  // between two signals
+  };
+  const Case cases[] = {
+      {"SIGCONT without pause", SIGCONT, 0},
+      {"SIGCONT from a shell's loop", SIGCONT, 100},
+      {"SIGWINCH without pause", SIGWINCH, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram tty(80, 25);
+    tty.start(PtyStreams{});
+    ASSERT_TRUE(tty.readUntil("BIRINCI"));
+    tty.type("12\x03");  // the break key: *Break* and the key wait
+    ASSERT_TRUE(tty.readUntil("Hit any key to return to system"));
+    const size_t before = tty.received().size();
+    const pid_t program = tty.pid();
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+      while (!stop) {
+        ::kill(program, c.signal);
+        if (c.pauseUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(c.pauseUs));
+      }
+    });
+    tty.readBytes(SIZE_MAX, 1000);  // the terminal keeps reading
+    const size_t stormBytes = tty.received().size() - before;
+    std::thread typist([&] {
+      for (int i = 0; i < 100 && !stop; ++i, pauseMs(50)) tty.type("x");
+    });
+    const int status = tty.wait(3000);
+    stop = true;
+    sender.join();
+    typist.join();
+    EXPECT_EQ(status, 0) << "the key ended the run while the storm went on";
+    EXPECT_LE(stormBytes, 100 * before) << "the storm's first second";
+    EXPECT_TRUE(tty.settingsAsAtStart());
+  }
 }
 
 // Typed before the program starts, while the terminal is still in the

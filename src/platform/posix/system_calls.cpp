@@ -13,17 +13,40 @@ int realOpen(const char* path, int flags) { return ::open(path, flags); }
 int realGetStatusFlags(int descriptor) { return ::fcntl(descriptor, F_GETFL); }
 int realSetStatusFlags(int descriptor, int flags) { return ::fcntl(descriptor, F_SETFL, flags); }
 int realWindowSize(int descriptor, winsize* size) { return ::ioctl(descriptor, TIOCGWINSZ, size); }
+int realSleepUntil(const timespec* deadline) {
+#ifdef __APPLE__
+  // No clock_nanosleep there: what is left of the wait, read anew each time.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  timespec left{deadline->tv_sec - now.tv_sec, deadline->tv_nsec - now.tv_nsec};
+  if (left.tv_nsec < 0) {
+    left.tv_nsec += 1000000000L;
+    --left.tv_sec;
+  }
+  if (left.tv_sec < 0) return 0;
+  return ::nanosleep(&left, nullptr) == 0 ? 0 : errno;
+#else
+  return ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, deadline, nullptr);
+#endif
+}
 
 }  // namespace
 
-const Calls kRealCalls{::read,      ::write,     ::poll,      ::nanosleep,        realBytesQueued,    realOpen,
+const Calls kRealCalls{::read,      ::write,     ::poll,      realSleepUntil,     realBytesQueued,    realOpen,
                        ::close,     ::fstat,     ::lseek,     realGetStatusFlags, realSetStatusFlags, ::isatty,
                        ::tcgetpgrp, ::tcgetattr, ::tcsetattr, ::tcflush,          realWindowSize};
 Calls calls = kRealCalls;
 
 void sleepMilliseconds(unsigned milliseconds) {
-  timespec delay{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (calls.nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  timespec deadline{};
+  ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += static_cast<time_t>(milliseconds / 1000);
+  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_nsec -= 1000000000L;
+    ++deadline.tv_sec;
+  }
+  while (calls.sleepUntil(&deadline) == EINTR) {
   }
 }
 

@@ -31,7 +31,9 @@ struct Calls {
   ssize_t (*read)(int descriptor, void* bytes, size_t length);
   ssize_t (*write)(int descriptor, const void* bytes, size_t length);
   int (*poll)(pollfd* descriptors, nfds_t count, int timeoutMs);
-  int (*nanosleep)(const timespec* delay, timespec* left);
+  // clock_nanosleep on CLOCK_MONOTONIC to an absolute deadline
+  // (TIMER_ABSTIME): 0 once it has passed, else the error number (EINTR).
+  int (*sleepUntil)(const timespec* deadline);
   // FIONREAD: the bytes waiting to be read on the descriptor.
   int (*bytesQueued)(int descriptor, int* count);
   int (*open)(const char* path, int flags);
@@ -118,7 +120,10 @@ inline mode_t fileType(int descriptor) {
   return sys::fstat(descriptor, &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
-// Waits the whole delay, also when signals interrupt it.
+// Waits the whole delay, also when signals interrupt it: to a deadline on
+// the monotonic clock, so that a storm of signals neither stretches the
+// wait (a relative sleep restarted with the time left gains the timer's
+// slack at every signal) nor shortens it.
 void sleepMilliseconds(unsigned milliseconds);
 
 // Waits until the descriptor has input (POLLIN), without a time limit;

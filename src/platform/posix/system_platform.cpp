@@ -35,6 +35,7 @@
 #include "terminal/paged_display.h"
 #include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_renderer.h"
+#include "terminal/update_pacer.h"
 
 namespace rangsum {
 namespace {
@@ -111,7 +112,8 @@ class SystemPlatform final : public PagedDisplay<TerminalRenderer, SystemPlatfor
     setReadingKeys(true);
     if (keyboard_.keyReady()) {
       paceUpdates();
-    } else if (!keyboard_.waitForKey([](void* self) { static_cast<SystemPlatform*>(self)->present(); }, this)) {
+    } else if (!keyboard_.waitForKey([](void* self) { return static_cast<SystemPlatform*>(self)->presentForWait(); },
+                                     this)) {
       terminalGone();
     }
     takeCursorStyle();
@@ -213,7 +215,7 @@ class SystemPlatform final : public PagedDisplay<TerminalRenderer, SystemPlatfor
       terminal::restore(nullptr, 0);
       return;
     }
-    checkResize();
+    checkResize(true);
     takeCursorStyle();
     const size_t length = display_.renderFinal();
     const int error = terminal::restore(display_.updateBytes(), length);
@@ -262,8 +264,19 @@ class SystemPlatform final : public PagedDisplay<TerminalRenderer, SystemPlatfor
     terminal::setCursorStyleToRestore(style);
   }
 
-  void checkResize() {
-    if (terminal::takeContinued()) display_.redrawAll();
+  // After a continue the whole page is drawn anew, at most once per update
+  // period (and always in the final update): a storm of SIGCONT would
+  // otherwise redraw it at every wake of the key wait.
+  void checkResize(bool final = false) {
+    if (terminal::takeContinued()) redrawDue_ = true;
+    if (redrawDue_) {
+      const int64_t now = terminal::coarseMilliseconds();
+      if (final || now - lastRedrawMs_ >= UpdatePacer::kIntervalMs) {
+        display_.redrawAll();
+        lastRedrawMs_ = now;
+        redrawDue_ = false;
+      }
+    }
     if (!terminal::takeResize()) return;
     int columns = 0, rows = 0;
     if (terminal::querySize(columns, rows)) display_.setTerminalSize(columns, rows, true);
@@ -283,6 +296,13 @@ class SystemPlatform final : public PagedDisplay<TerminalRenderer, SystemPlatfor
       terminalGone();
   }
 
+  // The update before a wait for a key; how long the wait may last before
+  // the next one is due (a redraw held back), -1 when nothing is due.
+  int presentForWait() {
+    present();
+    return redrawDue_ ? static_cast<int>(UpdatePacer::kIntervalMs) : -1;
+  }
+
   // During continuous output: an update when the last one is old enough.
   friend class PagedDisplay<TerminalRenderer, SystemPlatform>;
   void paceUpdates() {
@@ -296,6 +316,8 @@ class SystemPlatform final : public PagedDisplay<TerminalRenderer, SystemPlatfor
   bool readingKeys_ = false;      // the terminal's signal keys are bytes now
   bool ending_ = false;           // endRun has begun
   bool terminalGone_ = false;
+  bool redrawDue_ = false;  // continued, the page not yet drawn anew
+  int64_t lastRedrawMs_ = 0;
   int stdoutError_ = 0;  // errno of the failed write of standard output
   int modeError_ = 0;    // errno of a settings change the terminal refused
   TerminalKeyboard keyboard_;

@@ -35,15 +35,16 @@ bool TerminalKeyboard::pullInput() {
   return true;
 }
 
-bool TerminalKeyboard::waitForKey(void (*presentUpdate)(void*), void* context) {
+bool TerminalKeyboard::waitForKey(int (*presentUpdate)(void*), void* context) {
   while (!gone_) {
     if (decoder_.keyReady()) return true;
     if (!pullInput()) return false;
     if (decoder_.keyReady()) return true;
-    presentUpdate(context);  // the screen is up to date before the wait
-    const int timeoutMs = !decoder_.holding() ? -1 : decoder_.waitingForLateAnswer() ? kLateAnswerMs : kEscTimeoutMs;
-    const int ready = terminal::waitForInput(timeoutMs);
-    if (ready == 0) decoder_.expire();
+    const int updateDueMs = presentUpdate(context);  // the screen is up to date before the wait
+    const int heldMs = !decoder_.holding() ? -1 : decoder_.waitingForLateAnswer() ? kLateAnswerMs : kEscTimeoutMs;
+    const bool updateFirst = updateDueMs >= 0 && (heldMs < 0 || updateDueMs < heldMs);
+    const int ready = terminal::waitForInput(updateFirst ? updateDueMs : heldMs);
+    if (ready == 0 && !updateFirst) decoder_.expire();
   }
   return decoder_.keyReady();
 }

@@ -23,8 +23,10 @@ class TerminalKeyboard {
   bool keyReady() const { return decoder_.keyReady(); }
   Keystroke takeKey() { return decoder_.takeKey(); }
   // Waits until a key is decoded or the terminal goes away; before each wait
-  // presentUpdate(context) brings the screen up to date. False when gone.
-  bool waitForKey(void (*presentUpdate)(void*), void* context);
+  // presentUpdate(context) brings the screen up to date and says how long
+  // the wait may last before it is to be called again (-1: no limit). False
+  // when gone.
+  bool waitForKey(int (*presentUpdate)(void*), void* context);
   // Without waiting: a key, or the start of one, is there.
   bool keyWaiting();
   // Drops every key decoded and every byte the terminal has ready.
