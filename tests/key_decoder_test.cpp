@@ -281,6 +281,8 @@ TEST(KeyDecoder, StartUpAnswersInEveryFormAreNeverKeys) {
   const AnswerCase cases[] = {
       {"split after its Esc, past the short timeout", {"\x1b", "|", "[1;1R", "5"}, 1, 1, -2},
       {"style answer split after its Esc", {"\x1b", "|", "P1$r4 q\x1b\\", "5"}, 0, 0, 4},
+      {"style answer split after its ESC P, past the short timeout (a slow link)",
+       {"\x1bP", "|", "1$r2 q\x1b\\", "\x1b[1;1R5"}, 1, 1, 2},
       {"split past the short timeout twice", {"\x1b[1", "|", ";", "|", "1R5"}, 1, 1, -2},
       {"8-bit CSI", {"\x9b" "7;9R5"}, 7, 9, -2},
       {"8-bit DCS and ST", {"\x90" "1$r2 q" "\x9c" "5"}, 0, 0, 2},
