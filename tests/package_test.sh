@@ -6,7 +6,10 @@
 # its dependencies name the package of every shared library the program
 # needs, that lintian (where it is installed) reports no error and no
 # warning, and that the installed program runs a whole dialogue and answers
-# --version.
+# --version. The home page and bug-report address the build tree was
+# configured with (RANGSUM_HOMEPAGE, RANGSUM_BUG_REPORT) appear in the
+# Homepage field, Upstream-Contact, the manual page and --help when set, and
+# nowhere when empty.
 # Usage: package_test.sh CPACK SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
 cpack=$1 source=$2 build=$3 version=$4
@@ -39,7 +42,7 @@ description=$(field Description)
 [ "$(sed -n 1p <<<"$description")" != "" ] || fail "Description has no summary line"
 [ "$(wc -l <<<"$description")" -ge 2 ] || fail "Description has no long text"
 
-# Files: the program, the compressed manual page, the README, the copyright
+# Files: the program, the compressed manual page, the compressed README, the copyright
 # file and the changelog; for a static position-independent program (an ELF
 # shared object without an interpreter) also its lintian override.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
@@ -47,7 +50,7 @@ dpkg -x "$deb" "$scratch/root"
 root=$scratch/root
 program=$root/usr/bin/rangsum
 [ -x "$program" ] || fail "usr/bin/rangsum is not executable"
-expected=(./usr/bin/rangsum ./usr/share/doc/rangsum/README.md ./usr/share/doc/rangsum/changelog.gz
+expected=(./usr/bin/rangsum ./usr/share/doc/rangsum/README.md.gz ./usr/share/doc/rangsum/changelog.gz
   ./usr/share/doc/rangsum/copyright ./usr/share/man/man1/rangsum.1.gz)
 if readelf -h "$program" | grep -q 'Type: *DYN' && ! readelf -l "$program" | grep -q INTERP; then
   expected+=(./usr/share/lintian/overrides/rangsum)
@@ -59,11 +62,13 @@ fi
 page=$root/usr/share/man/man1/rangsum.1.gz
 gzip -t "$page" || fail "the manual page is not gzip'd"
 grep -q "^\.TH RANGSUM 1 .*\"rangsum $version\"" "$build/rangsum.1" || fail "rangsum.1 does not name version $version"
-zcat "$page" | grep -qx '\.I /usr/share/doc/rangsum/README.md' || fail "the manual page does not name /usr/share/doc/rangsum/README.md"
-diff <(zcat "$page" | grep -v '^\.I .*/README\.md$') <(grep -v '^\.I .*/README\.md$' "$build/rangsum.1") >&2 ||
+zcat "$page" | grep -qx '\.I /usr/share/doc/rangsum/README\.md\.gz' || fail "the manual page does not name /usr/share/doc/rangsum/README.md.gz"
+diff <(zcat "$page" | grep -v '^\.I .*/README\.md\.gz$') <(grep -v '^\.I .*/README\.md\.gz$' "$build/rangsum.1") >&2 ||
   fail "the manual page differs from the build tree's rangsum.1"
 ! zcat "$page" | grep -n '@[A-Z_]*@' >&2 || fail "the manual page has an unreplaced placeholder"
-cmp -s "$root/usr/share/doc/rangsum/README.md" "$source/README.md" || fail "the README differs"
+readme=$root/usr/share/doc/rangsum/README.md.gz
+cmp -s <(zcat "$readme") "$source/README.md" || fail "the README differs"
+[ "$(od -An -tx1 -j3 -N5 "$readme" | tr -d ' ')" = 0000000000 ] || fail "README.md.gz has a file name or a time stamp"
 
 # The copyright file in Debian's machine-readable format, with the licence.
 copyright=$root/usr/share/doc/rangsum/copyright
@@ -110,6 +115,33 @@ for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   [ "$found" = 1 ] || fail "Depends ($depends) names none of $owners(which hold $library)"
 done
 
+# The home page and the bug-report address: where set, in the Homepage
+# field, Upstream-Contact (the bug address first), the manual page's
+# REPORTING BUGS and the help's last lines; where empty, in none of them.
+setting() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
+homepage=$(setting RANGSUM_HOMEPAGE) bugs=$(setting RANGSUM_BUG_REPORT)
+help=$(setsid -w "$program" --help </dev/null)
+man_text=$(zcat "$page")
+[ "$(field Homepage 2>/dev/null || true)" = "$homepage" ] || fail "Homepage: '$(field Homepage)', configured '$homepage'"
+contact=${bugs:-$homepage}
+if [ -n "$contact" ]; then
+  grep -qxF "Upstream-Contact: $contact" "$copyright" || fail "copyright: no 'Upstream-Contact: $contact'"
+else
+  ! grep -q '^Upstream-Contact:' "$copyright" || fail "copyright: an Upstream-Contact without an address configured"
+fi
+if [ -n "$bugs" ]; then
+  grep -qxF "Report bugs to: $bugs" <<<"$help" || fail "--help does not say 'Report bugs to: $bugs'"
+  grep -qxF "Report bugs to: $bugs" <<<"$man_text" || fail "the manual page does not say 'Report bugs to: $bugs'"
+fi
+if [ -n "$homepage" ]; then
+  grep -qxF "rangsum home page: $homepage" <<<"$help" || fail "--help does not name the home page $homepage"
+  grep -qxF "Home page: $homepage" <<<"$man_text" || fail "the manual page does not name the home page $homepage"
+fi
+if [ -z "$bugs$homepage" ]; then
+  ! grep -qiE 'report bugs|home page' <<<"$help" || fail "--help names a contact that was not configured"
+  ! grep -q '^\.SH REPORTING BUGS' <<<"$man_text" || fail "the manual page has REPORTING BUGS without a contact"
+fi
+
 # The installed program: a whole dialogue with both streams redirected, and
 # its version. It runs in a session of its own, without a terminal.
 printf '1\r3\r' | setsid -w "$program" >"$scratch/run.out" || fail "the installed program exited with $?"
@@ -119,4 +151,4 @@ answer=$(setsid -w "$program" --version </dev/null)
 [ "$(sed -n 1p <<<"$answer")" = "rangsum $version" ] || fail "--version of the installed program"
 grep -qx "$(grep -m1 '^Copyright (c) ' "$source/LICENSE"), under the MIT licence." <<<"$answer" ||
   fail "--version does not show the copyright line of LICENSE: $answer"
-echo "package: $(basename "$deb") installs and runs (Depends: ${depends:-none}; $lintian_said)"
+echo "package: $(basename "$deb") installs and runs (Depends: ${depends:-none}; Homepage: ${homepage:-none}; $lintian_said)"
