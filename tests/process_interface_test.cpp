@@ -69,8 +69,9 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutARun) {
     // What the help must tell: the usage, how an entry ends, the exit
     // statuses and where the manual is.
     EXPECT_EQ(result.output.rfind("Usage: rangsum [--help | --version]\n", 0), 0u) << result.output;
-    for (const char* part : {"carriage return (0Dh) ends an entry", "line feeds are", "Ctrl-C", "Ctrl-\\",
-                             "Exit status: 0", "255", "128+N", "man rangsum", "man -l rangsum.1"}) {
+    for (const char* part :
+         {"carriage return (0Dh) ends an entry", "line feeds are", "Ctrl-C", "Ctrl-\\", "Exit status: 0",
+          "the terminal went away", "/dev/tty", "255", "128+N", "man rangsum", "man -l rangsum.1"}) {
       EXPECT_NE(result.output.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(result.output.find("BIRINCI"), std::string::npos) << "a run started";

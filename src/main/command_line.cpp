@@ -54,9 +54,10 @@ const char kHelpText[] =
     "the terminal, any key answers \"Hit any key to return to system\".\n"
     "\n"
     "Exit status: 0 after the total or *Break*; 1 when part of standard output\n"
-    "could not be written; 2 for a refused argument; 255 after a run-time error\n"
-    "(the total overflowed, or standard input ended or failed during an entry);\n"
-    "128+N after signal N.\n"
+    "could not be written, or the terminal went away, refused its mode or could\n"
+    "not be opened (/dev/tty); 2 for a refused argument; 255 after a run-time\n"
+    "error (the total overflowed, or standard input ended or failed during an\n"
+    "entry); 128+N after signal N.\n"
     "\n"
     "Full documentation: man rangsum, or man -l rangsum.1 in a build directory\n"
 #endif
