@@ -2,9 +2,10 @@
 //
 // The key sequences it knows (xterm's control sequences, ctlseqs, Thomas
 // Dickey: "PC-Style Function Keys" and "VT220-Style Function Keys"; rxvt's
-// key codes, rxvt(7); the Linux console's, console_codes(4); st's, its
-// config.def.h; CSI = ESC [, SS3 = ESC O; m is the xterm modifier parameter
-// 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8, Meta counting as Alt):
+// key codes, urxvt(7); the Linux console's default keymap, as dumpkeys lists
+// it; st's key table, its config.def.h; CSI = ESC [, SS3 = ESC O; m is the
+// xterm modifier parameter 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8, Meta
+// counting as Alt):
 //   CSI A / B / C / D, SS3 A..D, CSI 1;m A..D   Up, Down, Right, Left
 //   SS3 a / b / c / d                          Ctrl-Up/Down/Right/Left (rxvt)
 //   CSI H, SS3 H, CSI 1~, CSI 7~, CSI 1;m H     Home

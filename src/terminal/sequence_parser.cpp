@@ -1,10 +1,11 @@
 // The sequence parser.
 //
 // The syntax it knows (ECMA-48, 5th edition, "Control functions for coded
-// character sets": 5.3 for the C1 controls in their 7-bit and 8-bit forms,
-// 5.4 for control sequences, 8.3 for the control strings; xterm's control
+// character sets": 5.3 for the C1 controls in their 7-bit (ESC Fe) and 8-bit
+// forms, 5.4 for control sequences, 5.6 for control strings; xterm's control
 // sequences (ctlseqs, Thomas Dickey) for SS3, the mouse reports and the
-// string ends xterm accepts; console_codes(4) for the Linux console):
+// string ends xterm accepts; the Linux console's default keymap, as dumpkeys
+// lists it, for CSI [):
 //   ESC [ or 9Bh  CSI: parameter bytes 30h..3Fh, intermediate bytes
 //                 20h..2Fh, one final byte 40h..7Eh (rxvt also ends its
 //                 Shift forms with '$' after digits: CSI 2$)
