@@ -81,5 +81,17 @@ TEST(InputOffset, TheNextReaderGetsExactlyTheBytesNotTaken) {
   }
 }
 
+// The offset is put back at the end of every entry, not only by the
+// handler of a signal that ends the run: a run killed outright (SIGKILL,
+// which no handler sees) in a count that never ends (2^53 + 1 rounds back to
+// 2^53) still leaves the next reader the bytes after its second entry.
+TEST(InputOffset, EveryEntryLeavesTheOffsetBehindItsEnd) {
+  const ScratchDirectory scratch("rangsum-offset");
+  const std::string path = scratch.file("input");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "9007199254740992\r9007199254740994\rREST";
+  const ShellRun run = runShell("(timeout -s KILL 0.5 \"$2\" > /dev/null; cat) < \"$1\"", path);
+  EXPECT_EQ(run.output, "REST");
+}
+
 }  // namespace
 }  // namespace rangsum::testing

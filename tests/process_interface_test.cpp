@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,22 @@ TEST(StandardError, NamesTheEndOfInputInAnEntryAndNothingElse) {
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
     EXPECT_EQ(result.errors, c.errors) << c.what;
   }
+}
+
+// Both lines, in their order: the input ended in an entry (the pipe's
+// writer ended without a byte), then the write of the error line failed
+// (the reader has gone, SIGPIPE ignored), as
+// `sh -c "trap '' PIPE; sleep 0.5 | rangsum | head -c 5"` shows them.
+TEST(StandardError, InputEndedComesBeforeTheWriteError) {
+  const std::string command =
+      "sh -c \"trap '' PIPE; sleep 0.5 | '" + programPath() + "' | head -c 5 > /dev/null\" 2>&1 < /dev/null";
+  std::string errors;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[1024];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) errors.append(buffer, got);
+    ::pclose(pipe);
+  }
+  EXPECT_EQ(errors, kInputEndedLine + "rangsum: write error on standard output: Broken pipe\n");
 }
 
 // The program on an 80x25 pseudo terminal, its controlling terminal and,

@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 
+#include "main/command_line.h"
+#include "platform/posix/plain_output.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/system_platform.h"
 
@@ -172,6 +175,57 @@ TEST(SystemPlatform, InjectedFaultsLoseNoByte) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(received, "the whole line, in order\r\n");
+}
+
+// A write of standard output that takes no byte (returns 0) is a failure,
+// not a success that loses the output: the answer to --version and the
+// run's own output end with status 1 and the line naming the error.
+namespace faults {
+int zeroWrites = 0;
+ssize_t writeNothingOnce(int descriptor, const void* bytes, size_t length) {
+  if (descriptor == 1 && zeroWrites++ == 0) return 0;
+  return sys::kRealCalls.write(descriptor, bytes, length);
+}
+}  // namespace faults
+
+TEST(SystemPlatform, WriteThatTakesNothingFails) {
+  struct Case {
+    const char* name;
+    int (*body)();
+  };
+  const Case cases[] = {
+      {"the answer to --version", [] { return writePlainOutput(kVersionText, kVersionTextLength); }},
+      {"the run's standard output",
+       [] {
+         write(systemPlatform(), "first");  // ends the run when the write fails
+         return 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    int out[2], errors[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(errors), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      ::dup2(out[1], 1);
+      ::dup2(errors[1], 2);
+      sys::calls.write = faults::writeNothingOnce;
+      ::_exit(c.body());
+    }
+    ::close(out[1]);
+    ::close(errors[1]);
+    std::string line;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
+      line.append(buffer, static_cast<size_t>(got));
+    ::close(errors[0]);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": status " << status;
+    EXPECT_EQ(line, std::string("rangsum: write error on standard output: ") + std::strerror(EIO) + "\n") << c.name;
+  }
 }
 
 }  // namespace
