@@ -42,6 +42,8 @@ struct PtyStreams {
   // only when it asks (a reader that has stopped).
   bool stdoutPipe = false;
   std::vector<std::string> arguments;
+  // Ignored before the program starts, as a parent leaves them (nohup).
+  std::vector<int> ignoredSignals;
   // The program runs as the foreground job of a shell with job control: the
   // child is the session leader (the shell), the program a process group of
   // its own that a stop signal stops (a session leader's group is orphaned
@@ -73,7 +75,7 @@ class PtyProgram {
     for (int fd : {stdinWrite_, stdinRead_, stdoutRead_})
       if (fd >= 0) ::close(fd);
     ::close(slave_);
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
   }
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -108,6 +110,7 @@ class PtyProgram {
       ::dup2(out, 1);
       ::dup2(terminal, 2);
       for (int fd = 3; fd < 64; ++fd) ::close(fd);
+      for (int number : streams.ignoredSignals) ::signal(number, SIG_IGN);
       if (streams.foregroundJob) runAsForegroundJob();
       execProgram(path, envp, argv.data());
     }
@@ -152,6 +155,18 @@ class PtyProgram {
     while (stdinRead_ >= 0 && (got = ::read(stdinRead_, buffer, sizeof buffer)) > 0)
       rest.append(buffer, static_cast<size_t>(got));
     return rest;
+  }
+  // The reader of the standard output pipe goes away (stdoutPipe).
+  void closeStdout() {
+    if (stdoutRead_ >= 0) ::close(stdoutRead_);
+    stdoutRead_ = -1;
+  }
+  // The terminal hangs up, as when its window closes: the test's side of it
+  // is closed (what the program sent so far stays recorded).
+  void hangUp() {
+    drain();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
   }
   // Bytes waiting in the standard output pipe (stdoutPipe), unread.
   int stdoutQueued() const {

@@ -28,8 +28,11 @@
 #include "platform/posix/system_calls.h"
 #include "platform/posix/system_platform.h"
 #include "platform/posix/terminal_io.h"
+#include "testing/files.h"
 #include "testing/process_runner.h"
+#include "testing/prompts.h"
 #include "testing/pty_program.h"
+#include "testing/scratch_directory.h"
 
 namespace rangsum {
 namespace {
@@ -480,6 +483,67 @@ TEST(ProgramOnPty, KeyWaitTakesAKeyDuringASignalStorm) {
     EXPECT_LE(stormBytes, 100 * before) << "the storm's first second";
     EXPECT_TRUE(tty.settingsAsAtStart());
   }
+}
+
+// A lone Esc is the Esc key once 40 ms pass without a further byte: Esc,
+// then `[A` 200 ms later, erase the entry and type `[A` (within the Esc time
+// they would be Up, which leaves the entry as it was).
+TEST(ProgramOnPty, LoneEscIsTheEscKeyAfterItsTime) {
+  const testing::ScratchDirectory scratch("rangsum-esc");
+  PtyStreams streams;
+  streams.stdoutPath = scratch.file("out");
+  PtyProgram tty(80, 25);
+  tty.start(streams);
+  ASSERT_TRUE(tty.readUntil("\x1b[6n"));
+  tty.type("\x1b[1;1R");  // the answer: no start-up answer is awaited any more
+  tty.type("77");
+  ASSERT_TRUE(tty.readUntil("77"));  // the entry's echo: the program reads the keys
+  tty.type("\x1b");
+  pauseMs(200);
+  tty.type("[A\r");
+  const std::string redo = testing::kFirstPrompt + "[A\r\n\r\nRedo from start\r\n";
+  for (int i = 0; i < 500 && testing::slurp(streams.stdoutPath).size() < redo.size(); ++i) pauseMs(10);
+  ::kill(tty.pid(), SIGTERM);
+  EXPECT_EQ(tty.wait(5000), 100 + SIGTERM);
+  EXPECT_EQ(testing::slurp(streams.stdoutPath).substr(0, redo.size()), redo);
+}
+
+// SIGPIPE during a count at the terminal (standard output a pipe whose
+// reader goes away, as `rangsum | head -c 100` at a shell): the run ends by
+// SIGPIPE with the terminal given back, echo and canonical input on.
+TEST(ProgramOnPty, SigpipeDuringACountGivesTheTerminalBack) {
+  PtyStreams streams;
+  streams.stdoutPipe = true;
+  PtyProgram tty(80, 25);
+  tty.start(streams, "1\r100000000\r");
+  bool counting = false;
+  for (int i = 0; i < 500 && !counting; ++i, pauseMs(10)) counting = tty.stdoutQueued() > 1000;
+  ASSERT_TRUE(counting);
+  tty.closeStdout();
+  EXPECT_EQ(tty.wait(5000), 100 + SIGPIPE);
+  EXPECT_TRUE(tty.settingsAsAtStart());
+  EXPECT_NE(tty.localModes() & ECHO, 0u);
+  EXPECT_NE(tty.localModes() & ICANON, 0u);
+}
+
+// The terminal hangs up during a count into a redirected standard output,
+// SIGHUP ignored (nohup): the count runs to its end, and the lost terminal
+// makes the status 1, not the 0 of the total.
+TEST(ProgramOnPty, TerminalLostWithSighupIgnoredEndsWithOne) {
+  PtyStreams streams;
+  streams.stdoutPath = "/dev/null";
+  streams.ignoredSignals = {SIGHUP};
+  PtyProgram tty(80, 25);
+  tty.start(streams, "1\r100000000\r");
+  // The program's echo of the second entry (the terminal's own came before
+  // the start): the count begins.
+  ASSERT_TRUE(tty.readUntil("\x1b[6n"));
+  bool counting = false;
+  for (int i = 0; i < 500 && !counting; ++i, pauseMs(10))
+    counting = tty.received().find("100000000", tty.received().find("\x1b[6n")) != std::string::npos;
+  ASSERT_TRUE(counting);
+  tty.hangUp();
+  EXPECT_EQ(tty.wait(30000), 1);
 }
 
 // Typed before the program starts, while the terminal is still in the
