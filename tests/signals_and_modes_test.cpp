@@ -316,6 +316,38 @@ TEST_F(JobControl, BackgroundJobCanBeKilled) {
   }
 }
 
+// A job stopped in an entry, sent on with bg and then ended by SIGTERM
+// (`kill -TERM %1`) is not in the terminal's foreground group: its handler
+// leaves the terminal alone, so the rows and the cursor of the shell stay
+// as they were (a restore from there would move the cursor back onto the
+// program's page, where the shell's next text would land).
+TEST_F(JobControl, BackgroundJobEndedBySigtermLeavesTheShellsRows) {
+  TmuxSession session(
+      80, 25, jobShell(program() + "; read -r _; bg; read -r _; pid=$(jobs -p %1); kill -TERM %1; " + kUntilItEnds));
+  ASSERT_TRUE(session.waitForText("BIRINCI"));
+  ASSERT_TRUE(session.waitSettled(100));
+  const pid_t pid = childProcessOf(session.commandPid());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+  ASSERT_TRUE(session.waitForText("Stopped"));
+  ASSERT_TRUE(session.waitSettled(200));
+  session.sendKeys({"Enter"});  // bg
+  ASSERT_TRUE(session.waitForText(" &")) << session.screenText();
+  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state != 'T'; }));
+  ASSERT_TRUE(session.waitSettled(200));
+  const std::vector<std::string> before = session.screen();
+  const TmuxSession::Cursor cursor = session.cursor();
+  session.sendKeys({"Enter"});  // kill -TERM %1
+  EXPECT_TRUE(shellSaysTerminated(session)) << session.screenText();
+  EXPECT_GE(session.waitForExit(), 0);
+  ASSERT_TRUE(session.waitSettled());
+  const std::vector<std::string> after = session.screen();
+  for (int row = 1; row < cursor.row; ++row)
+    EXPECT_EQ(after[static_cast<size_t>(row - 1)], before[static_cast<size_t>(row - 1)]) << "row " << row << "\n"
+                                                                                         << session.screenText();
+}
+
 // A background job whose parent left SIGTTOU ignored (a non-interactive
 // bash with job control does) cannot be stopped for taking the terminal: it
 // waits for the foreground instead, leaving the shell its settings, and runs
