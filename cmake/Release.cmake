@@ -62,12 +62,12 @@ endif()
 file(REMOVE_RECURSE "${dist}" "${out}/stage")
 file(MAKE_DIRECTORY "${dist}" "${out}/stage")
 
-# Sets every file and folder below DIR to the commit's time and to fixed
+# Sets DIR and every file and folder below it to the commit's time and to fixed
 # modes (folders and programs 755, other files 644), whatever the umask of
 # the checkout was.
 function(normalise dir)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${dir}/*")
-  foreach(entry IN LISTS entries)
+  foreach(entry IN LISTS dir entries)
     if(IS_DIRECTORY "${entry}" OR entry MATCHES "/rangsum(\\.exe)?$")
       file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                        WORLD_READ WORLD_EXECUTE)
@@ -83,7 +83,7 @@ function(make_tarball stage folder archive)
   normalise("${stage}/${folder}")
   execute_process(
     COMMAND ${RANGSUM_tar} --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
-            "--mtime=@${epoch}" -C "${stage}" -cf - "${folder}"
+            "--mtime=@${epoch}" --mode=u=rwX,go=rX -C "${stage}" -cf - "${folder}"
     COMMAND ${RANGSUM_gzip} -9n
     OUTPUT_FILE "${archive}" RESULTS_VARIABLE failed)
   if(NOT failed STREQUAL "0;0")
