@@ -12,8 +12,8 @@
 #   builds see that SOURCE_DATE_EPOCH too;
 # - the programs are compiled with the source and build directories mapped
 #   away (-ffile-prefix-map), the Windows program without the PE time stamp;
-# - archive members have fixed owners (root, 0), fixed modes and a fixed
-#   order; gzip stores no name and no time (-n); zip no extra fields (-X),
+# - archive members have fixed owners (root, 0), fixed modes (every tool
+#   runs with the umask 022) and a fixed order; gzip stores no name and no time (-n); zip no extra fields (-X),
 #   its member times in UTC.
 cmake_minimum_required(VERSION 3.25)
 set(src "${RANGSUM_SOURCE_DIR}")
@@ -24,8 +24,11 @@ set(dist "${out}/dist")
 get_filename_component(cmake_bin "${CMAKE_COMMAND}" DIRECTORY)
 set(cpack "${cmake_bin}/cpack")
 
+# Runs a command with the umask 022, so that what it creates has the same
+# modes whatever the user's umask is (CPack gives the members of the
+# package's ar archive the modes of the files it made).
 function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
+  execute_process(COMMAND sh -c "umask 022 && exec \"$0\" \"$@\"" ${ARGN} RESULT_VARIABLE failed)
   if(failed)
     list(JOIN ARGN " " command)
     message(FATAL_ERROR "release: failed (${failed}): ${command}")
