@@ -28,8 +28,8 @@
 namespace rangsum {
 namespace {
 
-bool isParameterByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+using ecma48::isDigit;
+using ecma48::isParameterByte;
 
 // The string is the whole style report: [01] $ r digits SP q.
 bool styleReportComplete(const Sequence& string) {

@@ -33,17 +33,17 @@
 namespace rangsum {
 namespace {
 
+using ecma48::isDigit;
+using ecma48::isFinalByte;
+using ecma48::isIntermediateByte;
+using ecma48::isParameterByte;
+
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBel = 0x07;
 constexpr uint8_t kCan = 0x18;
 constexpr uint8_t kSub = 0x1A;
 constexpr uint8_t kStringTerminator = 0x9C;  // ST in its 8-bit form
 constexpr uint8_t kUtf8C1Lead = 0xC2;        // the lead byte of U+0080..U+00BF
-
-bool isParameterByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-bool isIntermediateByte(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
-bool isFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
 
 }  // namespace
 

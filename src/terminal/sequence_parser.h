@@ -12,6 +12,14 @@
 
 namespace rangsum {
 
+// The byte classes of a control sequence (ECMA-48, 5.4).
+namespace ecma48 {
+constexpr bool isParameterByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+constexpr bool isIntermediateByte(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+constexpr bool isFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+constexpr bool isDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+}  // namespace ecma48
+
 enum class SequenceKind : uint8_t {
   None,           // no sequence: an Esc alone, a UTF-8 character being collected
   Csi,            // CSI parameters intermediates final
