@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The rooms under src/ include one another in one order: each includes only
 # the rooms after it. The operating-system rooms (platform/posix,
-# platform/windows) stand on one floor and never include each other; only
-# they include operating-system headers. Elsewhere a file may include the C++
+# platform/windows, platform/web) stand on one floor and never include each
+# other; only they include operating-system headers. Elsewhere a file may include the C++
 # standard library, less the headers that reach the system (signals, stdio,
 # clocks, errno, threads, files).
 #
@@ -25,8 +25,8 @@ generated=${RANGSUM_GENERATED_INCLUDE:-}
 shift || true
 skipped=" $* "
 
-floors=(main input frame output arith "platform/posix platform/windows" terminal interface common)
-os_rooms=" platform/posix platform/windows "
+floors=(main input frame output arith "platform/posix platform/windows platform/web" terminal interface common)
+os_rooms=" platform/posix platform/windows platform/web "
 denied_standard_headers=" csignal cstdio ctime cerrno chrono thread mutex condition_variable future fstream iostream filesystem "
 
 # The floor of a room, counted from the top; empty for a path in no room.

@@ -5,9 +5,12 @@
 #include "frame/frame.h"
 #include "main/command_line.h"
 #include "main/main_routine.h"
-#ifdef _WIN32
+#if defined(_WIN32)
 #include "platform/windows/plain_output.h"
 #include "platform/windows/system_platform.h"
+#elif defined(__EMSCRIPTEN__)
+#include "platform/web/plain_output.h"
+#include "platform/web/system_platform.h"
 #else
 #include "platform/posix/plain_output.h"
 #include "platform/posix/system_platform.h"
