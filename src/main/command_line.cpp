@@ -21,6 +21,40 @@ const char kVersionText[] =
 // clang-format on
 const size_t kVersionTextLength = sizeof kVersionText - 1;
 
+#ifdef _WIN32
+// The Windows help: /? too, examples for cmd.exe and PowerShell, the text
+// file that ships beside the program, and the console's line ends (CR LF).
+const char kHelpText[] =
+    "Usage: rangsum [/? | --help | --version]\r\n"
+    "\r\n"
+    "Asks for two numbers, counts from the first up to the second in steps of 1,\r\n"
+    "prints every value on one running line and the total after \"TOPLAM   :\".\r\n"
+    "It takes no other arguments: any other is refused with exit status 2.\r\n"
+    "\r\n"
+    "  /?, -h, --help  show this help and exit\r\n"
+    "      --version   show the version and exit\r\n"
+    "\r\n"
+    "An entry is edited on its line and ends with Enter. Redirected standard input\r\n"
+    "is read byte by byte: a carriage return (0Dh) ends an entry, line feeds are\r\n"
+    "ignored, so each line of echo or of a text file is one entry:\r\n"
+    "  cmd.exe:     cmd /c \"echo 1& echo 3\" | rangsum\r\n"
+    "               rangsum < answers.txt\r\n"
+    "  PowerShell:  \"1\", \"3\" | .\\rangsum.exe\r\n"
+    "               Get-Content answers.txt | .\\rangsum.exe\r\n"
+    "With standard input and output both redirected the console is not touched.\r\n"
+    "\r\n"
+    "Ending a run: Ctrl-C or Ctrl-Break during an entry ends it with *Break*; while\r\n"
+    "it counts or prints they end the run, as closing the window does. After an\r\n"
+    "error or *Break* at the console, any key answers \"Hit any key to return to\r\n"
+    "system\".\r\n"
+    "\r\n"
+    "Exit status: 0 after the total or *Break*; 1 when part of standard output\r\n"
+    "could not be written; 2 for a refused argument; 255 after a run-time error\r\n"
+    "(the total overflowed, or standard input ended or failed during an entry);\r\n"
+    "0xC000013A after Ctrl-C or Ctrl-Break ended the run.\r\n"
+    "\r\n"
+    "Full documentation: README.txt, beside rangsum.exe\r\n"
+#else
 const char kHelpText[] =
     "Usage: rangsum [--help | --version]\n"
     "\n"
@@ -36,19 +70,6 @@ const char kHelpText[] =
     "ignored, so use  printf '1\\r3\\r' | rangsum  rather than  seq 1 3 | rangsum.\n"
     "With standard input and output both redirected the terminal is not touched.\n"
     "\n"
-#ifdef _WIN32
-    "Ending a run: Ctrl-C or Ctrl-Break during an entry ends it with *Break*; while\n"
-    "it counts or prints they end the run, as closing the window does. After an\n"
-    "error or *Break* at the console, any key answers \"Hit any key to return to\n"
-    "system\".\n"
-    "\n"
-    "Exit status: 0 after the total or *Break*; 1 when part of standard output\n"
-    "could not be written; 2 for a refused argument; 255 after a run-time error\n"
-    "(the total overflowed, or standard input ended or failed during an entry);\n"
-    "0xC000013A after Ctrl-C or Ctrl-Break ended the run.\n"
-    "\n"
-    "Full documentation: README.md\n"
-#else
     "Ending a run: Ctrl-C during an entry ends it with *Break*; the terminal's quit\n"
     "key (Ctrl-\\) ends it while it counts or prints. After an error or *Break* at\n"
     "the terminal, any key answers \"Hit any key to return to system\".\n"
@@ -61,10 +82,17 @@ const char kHelpText[] =
     "\n"
     "Full documentation: man rangsum, or man -l rangsum.1 in a build directory\n"
 #endif
+    // The contact lines, where the build names them.
     RANGSUM_CONTACT_TEXT;
 const size_t kHelpTextLength = sizeof kHelpText - 1;
 
 namespace {
+
+#ifdef _WIN32
+constexpr bool kSlashAsksForHelp = true;
+#else
+constexpr bool kSlashAsksForHelp = false;
+#endif
 
 bool is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
 
@@ -140,7 +168,8 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   if (argc < 2) return line;
   const char* argument = argv[1];
-  if (is(argument, "--help") || is(argument, "-h")) {
+  // On Windows /? asks for the help, as it does of the system's own commands.
+  if (is(argument, "--help") || is(argument, "-h") || (kSlashAsksForHelp && is(argument, "/?"))) {
     line.action = CommandAction::Help;
   } else if (is(argument, "--version")) {
     line.action = CommandAction::Version;

@@ -1,8 +1,9 @@
 // The command line, read the same way on every operating system: `--help`
-// (or `-h`) and `--version` answer and end the process; any other argument is
-// refused in the form the GNU tools use (the argument quoted, its control
-// bytes escaped), before anything touches the terminal; no argument starts the dialogue. Each operating system's main
-// writes the answer with its own plain output.
+// (or `-h`, and on Windows `/?`) and `--version` answer and end the process;
+// any other argument is refused in the form the GNU tools use (the argument
+// quoted, its control bytes escaped), before anything touches the terminal;
+// no argument starts the dialogue. Each operating system's main writes the
+// answer with its own plain output.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,8 @@ struct CommandLine {
 // The exit status of a refused command line.
 inline constexpr int kUsageExitStatus = 2;
 
-// Only the first argument decides: --help, -h or --version answers, any
-// other is refused (what follows it is not looked at).
+// Only the first argument decides: --help, -h, /? (Windows only) or
+// --version answers, any other is refused (what follows it is not looked at).
 CommandLine readCommandLine(int argc, const char* const* argv);
 
 // The texts of the answers (standard output) and of a refusal (standard
