@@ -235,6 +235,19 @@ TEST_F(ConsoleScreenTest, RestoringAtTheStartOfAnEmptyRowStaysThere) {
   EXPECT_EQ(console.cursor.X, 0);
 }
 
+TEST_F(ConsoleScreenTest, RestoringAtTheStartOfARowAboveTextGoesBelowTheText) {
+  attach(80, 25);
+  screen.setMode(80, 25, true);
+  put(2, 1, "an entry");
+  put(3, 1, "and the text below it");
+  screen.placeCursor(2, 1);
+  screen.restore();
+  // The shell's text would start over row 2's: it starts on row 4.
+  EXPECT_EQ(console.lineFeeds, 1);
+  EXPECT_EQ(console.cursor.X, 0);
+  EXPECT_EQ(console.cursor.Y, 3);
+}
+
 // --- Write errors ----------------------------------------------------------------
 
 struct WriteErrorCase {
