@@ -101,5 +101,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineScreens, ::testing::Values(
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
+// What only the Windows program does: Ctrl-C outside an entry and the key
+// wait ends the run with the status of an interrupted Windows program,
+// 0xC000013A, which a shell under wine sees as its low byte, 58.
+class WineConsole : public TmuxTest {};
+
+TEST_F(WineConsole, CtrlCDuringACountEndsTheRunAsAnInterruptedProgram) {
+  const char* windows = std::getenv("RANGSUM_WINDOWS_BINARY");
+  if (windows == nullptr) GTEST_SKIP() << "RANGSUM_WINDOWS_BINARY names no Windows program";
+  const std::string program = windows;
+  TmuxSession session(80, 25, "'" + program + "'");
+  ASSERT_TRUE(session.waitForText("BIRINCI", 30000));
+  session.sendText("1");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForText("IKINCI", 20000));
+  session.sendText("1D12");
+  session.sendKeys({"Enter"});
+  // Counting: the entries have scrolled away.
+  ASSERT_TRUE(
+      session.waitUntil([](const std::string& shown) { return shown.find("BIRINCI") == std::string::npos; }, 20000))
+      << session.screenText();
+  session.sendKeys({"C-c"});
+  EXPECT_EQ(session.waitForExit(20000), 0xC000013A & 0xFF) << session.screenText();
+  EXPECT_EQ(session.screenText().find("TOPLAM"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace rangsum::testing
