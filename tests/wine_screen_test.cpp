@@ -112,9 +112,10 @@ TEST_F(WineConsole, CtrlCDuringACountEndsTheRunAsAnInterruptedProgram) {
   const std::string program = windows;
   TmuxSession session(80, 25, "'" + program + "'");
   ASSERT_TRUE(session.waitForText("BIRINCI", 30000));
+  session.waitSettled(300);  // as in run(): keys typed before the entry starts may be lost
   session.sendText("1");
   session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitForText("IKINCI", 20000));
+  ASSERT_TRUE(session.waitForText("IKINCI", 20000)) << session.screenText();
   session.sendText("1D12");
   session.sendKeys({"Enter"});
   // Counting: the entries have scrolled away.
