@@ -42,6 +42,7 @@ class ForwardingPlatform : public Platform {
   bool isTerminal(int handle) override { return inner.isTerminal(handle); }
   const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
   void noteStdinEndedInEntry() override { inner.noteStdinEndedInEntry(); }
+  void noteExitStatus(int code) override { inner.noteExitStatus(code); }
   [[noreturn]] void exitProcess(int code) override { inner.exitProcess(code); }
   void writeStdout(const uint8_t* bytes, size_t length) override { inner.writeStdout(bytes, length); }
 };

@@ -25,7 +25,7 @@ generated=${RANGSUM_GENERATED_INCLUDE:-}
 shift || true
 skipped=" $* "
 
-floors=(main input frame output arith "platform/posix platform/windows platform/web" terminal interface common)
+floors=(main input frame output arith "platform/posix platform/windows platform/web" platform/shared terminal interface common)
 os_rooms=" platform/posix platform/windows platform/web "
 denied_standard_headers=" csignal cstdio ctime cerrno chrono thread mutex condition_variable future fstream iostream filesystem "
 

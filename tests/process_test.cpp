@@ -86,6 +86,34 @@ TEST_F(CarefulProcess, IgnoredSigxfszMakesAWriteError) {
   EXPECT_EQ(slurp(scratch.file("out")).size(), 16384u);
 }
 
+// A write that fails while a run-time error is being reported keeps the
+// error's status: the overflow's error line is written by the last flush,
+// which fails past the file-size limit (`trap '' XFSZ; ulimit -f 1`), and
+// the run ends with 255 and the write error's line, not with 1. The long
+// NO87 value fills most of the first block, which the program writes before
+// it reads its input file.
+TEST_F(CarefulProcess, AWriteErrorInTheErrorLineKeepsStatus255) {
+  ScratchDirectory scratch("rangsum-process");
+  std::ofstream(scratch.file("in"), std::ios::binary) << "1e308\r1.5e308\r";
+  const int in = ::open(scratch.file("in").c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  ProcessOptions options;
+  options.stdinDescriptor = in;
+  options.stdoutPath = scratch.file("out");
+  options.fileSizeLimit = 1024;
+  options.ignoredSignals = {SIGXFSZ};
+  options.environment["NO87"] = std::string(900, 'x');
+  const ProcessResult result = runProgram("", options);
+  ::close(in);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(result.errors, std::string("rangsum: write error on standard output: ") + std::strerror(EFBIG) + "\n");
+  const std::string written = slurp(scratch.file("out"));
+  EXPECT_EQ(written.size(), 1024u);
+  // The limit cuts the error line: its flush is the write that failed.
+  EXPECT_NE(written.find("Overflow in module RANGSUM"), std::string::npos);
+}
+
 // `rangsum < in > out &` in an interactive shell: a process group that is
 // not the terminal's foreground group, with both streams redirected. It
 // leaves the terminal alone (taking it would stop the job) and runs to its

@@ -324,7 +324,7 @@ class StdinFile : public ::testing::Test {
     win::calls.moveFilePointer = FakeFile::move;
   }
   void TearDown() override { win::calls = win::kRealCalls; }
-  StdinBlocks input{reinterpret_cast<HANDLE>(0x99)};
+  StdinBlocks<WindowsStdin> input{WindowsStdin{reinterpret_cast<HANDLE>(0x99)}};
 };
 
 TEST_F(StdinFile, TheOffsetIsPutBackBehindTheLastByteTaken) {

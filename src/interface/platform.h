@@ -13,12 +13,18 @@
 
 namespace rangsum {
 
+// The page of a platform that has no display or a display of unknown size:
+// the invisible page of a batch run, the page drawn on a terminal that
+// reports no size.
+inline constexpr uint8_t kDefaultPageColumns = 80;
+inline constexpr uint8_t kDefaultPageRows = 25;
+
 // What the display reports about itself at start-up.
 struct DisplayState {
   bool textMode = true;     // false: a graphics mode (the first screen operation switches)
   bool monochrome = false;  // monochrome adapter: always 80 columns, other cursor scan lines
-  uint8_t columns = 80;
-  uint8_t rows = 25;
+  uint8_t columns = kDefaultPageColumns;
+  uint8_t rows = kDefaultPageRows;
   uint8_t page = 0;
   uint8_t cursorRow = 1;
   uint8_t cursorColumn = 1;
@@ -133,6 +139,10 @@ class Platform {
   // entry. The process's platform names that on standard error at exit,
   // after the terminal is restored; standard output is not touched.
   virtual void noteStdinEndedInEntry() {}
+  // The status the process is about to end with, told before the last
+  // flush of standard output: a write that fails in that flush ends the run
+  // with it (an error's 255 stays 255; a success becomes 1).
+  virtual void noteExitStatus(int code) { (void)code; }
   // Restores the terminal and ends the process.
   [[noreturn]] virtual void exitProcess(int code) = 0;
 };

@@ -214,6 +214,7 @@ void pause(unsigned milliseconds) {
 }
 
 void exitProcess(int code) {
+  platform().noteExitStatus(code);
   flushStdout();
   platform().exitProcess(code);
   std::abort();  // a platform's exit never returns

@@ -14,7 +14,7 @@ namespace rangsum {
 
 class TerminalPage {
  public:
-  TerminalPage() { reset(80, 25); }
+  TerminalPage() { reset(kDefaultPageColumns, kDefaultPageRows); }
 
   // Sets the geometry, blanks every cell with attribute 7 and forgets which
   // cells were written.
@@ -57,8 +57,8 @@ class TerminalPage {
   uint8_t cursorEnd = 7;
 
  private:
-  uint8_t columns_ = 80;
-  uint8_t rows_ = 25;
+  uint8_t columns_ = kDefaultPageColumns;
+  uint8_t rows_ = kDefaultPageRows;
   uint8_t rowOf_[kMaxPageRows];  // page row - 1 -> row of cells_
   Cell cells_[kMaxPageRows][kMaxPageColumns];
   bool wholeRowTouched_[kMaxPageRows];

@@ -112,7 +112,7 @@ class TerminalRenderer {
   void emitCursor();
 
   bool utf8_ = true;
-  int termColumns_ = 80, termRows_ = 25;
+  int termColumns_ = kDefaultPageColumns, termRows_ = kDefaultPageRows;
   // Cells that the page never had written keep whatever the terminal
   // showed before (the page records which ones were written).
   TerminalPage page_;

@@ -20,10 +20,6 @@ void reportStdoutWriteError(int error) {
   if (error != 0) reportError("write error on standard output", error);
 }
 
-void reportStdinReadError(int error) {
-  if (error != 0) reportError("read error on standard input", error);
-}
-
 void reportError(const char* what, int error) {
   char line[256];
   const char* reason = error != 0 ? std::strerror(error) : nullptr;

@@ -21,10 +21,6 @@ void writePlainError(const char* text, size_t length);
 // ("rangsum: write error on standard output: " and the reason).
 void reportStdoutWriteError(int error);
 
-// Names a failed read of standard input on standard error
-// ("rangsum: read error on standard input: " and the reason).
-void reportStdinReadError(int error);
-
 // "rangsum: <what>: <the reason for error>" on standard error; without the
 // reason when error is 0.
 void reportError(const char* what, int error);

@@ -282,12 +282,6 @@ void installSignals() {
   ::sigaction(SIGCONT, &resume, nullptr);
 }
 
-// Does the descriptor refer to the controlling terminal? Opened as /dev/tty,
-// the terminal's own descriptor names no device to compare with; a
-// descriptor is the controlling terminal when it has a foreground process
-// group for this process (tcgetpgrp fails on any other terminal).
-bool refersToControllingTerminal(int descriptor) { return sys::isatty(descriptor) && sys::tcgetpgrp(descriptor) != -1; }
-
 termios rawSettings(bool reading) {
   termios raw = savedSettings;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
@@ -330,7 +324,13 @@ OpenResult failed(const char* what, int error) {
 
 }  // namespace
 
-OpenResult open() {
+// Opened as /dev/tty, the terminal's own descriptor names no device to
+// compare with; a descriptor is the controlling terminal when it has a
+// foreground process group for this process (tcgetpgrp fails on any other
+// terminal).
+bool refersToControllingTerminal(int descriptor) { return sys::isatty(descriptor) && sys::tcgetpgrp(descriptor) != -1; }
+
+OpenResult open(bool batch) {
   installSignals();
   const int fd = sys::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -342,7 +342,7 @@ OpenResult open() {
   // terminal and reads no key there: it leaves the terminal alone (no
   // clear, no question, no raw mode), in the foreground as in a background
   // job, where taking it would stop the job (SIGTTOU).
-  if (!refersToControllingTerminal(0) && !refersToControllingTerminal(1)) {
+  if (batch) {
     sys::close(fd);
     return OpenResult::None;
   }

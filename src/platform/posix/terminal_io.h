@@ -15,12 +15,16 @@ namespace rangsum::terminal {
 // controlling terminal, saves its settings and enters raw mode with the
 // terminal's signal keys on. A signal that is ignored when the program starts
 // stays ignored. Opened: the terminal is the program's. None: there is no
-// controlling terminal, or standard input and output are both redirected:
-// such a run leaves the terminal alone. Failed: the terminal could not be
-// opened or set up (no descriptor left, its settings refused); openError()
-// tells why and what. The signal handling is in place in every case.
+// controlling terminal, or the run is a batch run (isBatchRun: standard input
+// and output both redirected), which leaves the terminal alone. Failed: the
+// terminal could not be opened or set up (no descriptor left, its settings
+// refused); openError() tells why and what. The signal handling is in place
+// in every case.
 enum class OpenResult { Opened, None, Failed };
-OpenResult open();
+OpenResult open(bool batch);
+// Does the descriptor refer to the controlling terminal (the one the
+// program shows its screen on)?
+bool refersToControllingTerminal(int descriptor);
 bool isOpen();
 // The terminal's descriptor while it is open and not restored, for a poll
 // that watches its input; -1 otherwise.

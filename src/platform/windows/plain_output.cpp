@@ -58,8 +58,4 @@ void reportStdoutWriteError(uint32_t error) {
   if (error != 0 && !win::isClosedPipe(error)) reportError("write error on standard output", error);
 }
 
-void reportStdinReadError(uint32_t error) {
-  if (error != 0) reportError("read error on standard input", error);
-}
-
 }  // namespace rangsum

@@ -19,10 +19,6 @@ int writePlainOutput(const char* text, size_t length);
 // is the system's error code (GetLastError).
 void reportStdoutWriteError(uint32_t error);
 
-// Names a failed read of standard input on standard error
-// ("rangsum: read error on standard input: " and the reason).
-void reportStdinReadError(uint32_t error);
-
 // Writes "rangsum: what" and, for an error code other than 0, ": " and its
 // reason, as one line to standard error.
 void reportError(const char* what, uint32_t error);

@@ -1,4 +1,9 @@
-// Standard input, when it is a file on disk, read in blocks.
+// Standard input's reads on Windows, for the shared block reader
+// (platform/shared/stdin_blocks.h): ReadFile on the standard handle, the
+// file pointer moved back with SetFilePointerEx. A disk file is the regular
+// file read in blocks; a pipe's writer closing it is its end. Windows
+// reports no count of bytes waiting in a pipe, so a pipe's byte is always
+// read as one that may wait.
 #pragma once
 
 #include <windows.h>
@@ -6,57 +11,31 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/shared/stdin_blocks.h"
 #include "platform/windows/system_calls.h"
 
 namespace rangsum {
 
-// Standard input from a disk file is read a block at a time; every other
-// kind (pipe, console, device) byte by byte, so that a reader after this one
-// finds every byte not taken. For the file the same holds through the file
-// pointer: restoreOffset() puts it just behind the last byte taken, and is called
-// at the end of every entry and at exit.
-class StdinBlocks {
- public:
-  explicit StdinBlocks(HANDLE input = INVALID_HANDLE_VALUE) : input_(input) {}
-  void setHandle(HANDLE input) { input_ = input; }
+struct WindowsStdin {
+  HANDLE handle = INVALID_HANDLE_VALUE;
 
-  // Whether standard input is a disk file (asked once).
-  bool regular() {
-    if (kind_ == Kind::Unknown) kind_ = win::calls.fileType(input_) == FILE_TYPE_DISK ? Kind::Regular : Kind::Other;
-    return kind_ == Kind::Regular;
+  bool regularFile() { return win::calls.fileType(handle) == FILE_TYPE_DISK; }
+  StdinRead readBlock(uint8_t* into, size_t room) {
+    DWORD got = 0;
+    if (!win::calls.readFile(handle, into, static_cast<DWORD>(room), &got)) return StdinRead{-1, ::GetLastError()};
+    return StdinRead{static_cast<long>(got), 0};
   }
-  // A byte of the block already read, or -1 when none is left.
-  int buffered() { return taken_ < filled_ ? block_[taken_++] : -1; }
-  // The next byte, read with the next block, or -1 at the end of the file
-  // or after a failed read (its error code kept for firstError).
-  int next() {
-    if (taken_ == filled_) {
-      restoreOffset();
-      DWORD got = 0;
-      if (!win::calls.readFile(input_, block_, sizeof block_, &got)) {
-        if (firstError_ == 0) firstError_ = ::GetLastError();
-        return -1;
-      }
-      if (got == 0) return -1;
-      filled_ = got;
-    }
-    return block_[taken_++];
+  void putBack(size_t bytes) { win::calls.moveFilePointer(handle, -static_cast<LONGLONG>(bytes)); }
+  void readAhead(size_t) {}
+  StdinRead readByte(uint8_t* byte) {
+    DWORD got = 0;
+    const BOOL read = win::calls.readFile(handle, byte, 1, &got);
+    if (read && got == 1) return StdinRead{1, 0};
+    const DWORD error = read ? 0 : ::GetLastError();
+    if (error == 0 || error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return StdinRead{0, 0};
+    return StdinRead{-1, error};
   }
-  // The error code of the first failed read; 0 when none failed.
-  DWORD firstError() const { return firstError_; }
-  void restoreOffset() {
-    if (filled_ > taken_) win::calls.moveFilePointer(input_, -static_cast<LONGLONG>(filled_ - taken_));
-    filled_ = taken_ = 0;
-  }
-
- private:
-  enum class Kind : uint8_t { Unknown, Regular, Other };
-  HANDLE input_;
-  Kind kind_ = Kind::Unknown;
-  size_t filled_ = 0;
-  size_t taken_ = 0;
-  DWORD firstError_ = 0;
-  uint8_t block_[1 << 16];
+  long bytesWaiting() { return 0; }
 };
 
 }  // namespace rangsum

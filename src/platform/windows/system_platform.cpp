@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/shared/display_choice.h"
+#include "platform/shared/platform_core.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_screen.h"
 #include "platform/windows/plain_output.h"
@@ -120,12 +122,15 @@ LONG WINAPI onFault(EXCEPTION_POINTERS*) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform> {
+class WindowsPlatform;
+using WindowsPlatformCore = PlatformCore<PagedDisplay<ConsoleScreen, WindowsPlatform>, WindowsStdin, WindowsPlatform>;
+
+class WindowsPlatform final : public WindowsPlatformCore {
  public:
   WindowsPlatform() {
     stdinHandle_ = ::GetStdHandle(STD_INPUT_HANDLE);
     stdoutHandle_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    stdin_.setHandle(stdinHandle_);
+    stdin_.source().handle = stdinHandle_;
     DWORD mode = 0;
     stdinConsole_ = win::calls.getConsoleMode(stdinHandle_, &mode) != FALSE;
     stdoutConsole_ = win::calls.getConsoleMode(stdoutHandle_, &mode) != FALSE;
@@ -133,30 +138,21 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
     ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread, 0, FALSE,
                       DUPLICATE_SAME_ACCESS);
     ::SetConsoleCtrlHandler(onControlEvent, TRUE);
-    // With both standard streams redirected the console is not touched.
-    if (stdinConsole_ || stdoutConsole_) openTheConsole();
+    if (!isBatchRun(stdinConsole_, stdoutConsole_)) openTheConsole();
     pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
   }
 
   // --- Text display -------------------------------------------------------
   DisplayState queryDisplay() override {
-    DisplayState found;
-    if (!console_) return found;
+    if (!console_) return DisplayState{};
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!win::calls.getScreenBufferInfo(consoleOut_, &info)) return found;
+    if (!win::calls.getScreenBufferInfo(consoleOut_, &info)) return DisplayState{};
     display_.setWindow(info.srWindow);
-    const int columns = display_.windowColumns(), rows = display_.windowRows();
-    const uint8_t chosenColumns = pageColumnsFor(columns, false);
-    const uint8_t chosenRows = pageRowsFor(rows);
-    found.columns = static_cast<uint8_t>(std::min(columns, 255));
-    found.rows = static_cast<uint8_t>(std::min(rows, 255));
-    if (columns != chosenColumns || rows != chosenRows) return found;  // a mode switch follows
-    // The page is the window: start where the console's cursor stands.
-    display_.setMode(chosenColumns, chosenRows, false);
-    found.cursorRow = static_cast<uint8_t>(std::clamp(info.dwCursorPosition.Y - info.srWindow.Top + 1, 1, rows));
-    found.cursorColumn = static_cast<uint8_t>(std::clamp(info.dwCursorPosition.X - info.srWindow.Left + 1, 1, columns));
-    display_.placeCursor(found.cursorRow, found.cursorColumn);
-    return found;
+    // The page is the window when it has the page's size: it starts where
+    // the console's cursor stands.
+    const CursorFound cursor{true, info.dwCursorPosition.Y - info.srWindow.Top + 1,
+                             info.dwCursorPosition.X - info.srWindow.Left + 1};
+    return choosePage(display_, display_.windowColumns(), display_.windowRows(), cursor);
   }
   // Rung with the next update (a written BEL reaches no terminal under wine).
   void bell() override { bellPending_ = true; }
@@ -221,50 +217,56 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
   }
 
   // --- Standard streams -----------------------------------------------------
-  int readStdinByte() override {
-    // A byte of a block already read is there without a wait: the screen
-    // need not be brought up to date for it.
-    if (stdin_.regular()) {
-      const int byte = stdin_.buffered();
-      if (byte >= 0) return byte;
-    }
-    present();
-    if (stdin_.regular()) return stdin_.next();
-    uint8_t byte;
-    DWORD got = 0;
-    const BOOL read = win::calls.readFile(stdinHandle_, &byte, 1, &got);
-    endIfRequested();  // a read cancelled for Ctrl-C
-    if (read && got == 1) return byte;
-    // The writer of a pipe closing it is its end; any other failure is named.
-    const DWORD error = read ? 0 : ::GetLastError();
-    if (error != 0 && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF && firstStdinError_ == 0)
-      firstStdinError_ = error;
-    return -1;
-  }
-  int readStdinByteIfThere() override {
-    const int byte = stdin_.regular() ? stdin_.buffered() : -1;
-    return byte >= 0 ? byte : kStdinByteNotThere;
-  }
   bool isTerminal(int handle) override {
     return console_ && ((handle == 0 && stdinConsole_) || (handle == 1 && stdoutConsole_));
   }
   // The first write that fails ends the run (a closed pipe too: there is
   // no signal for it here).
   void writeStdout(const uint8_t* bytes, size_t length) override {
-    if (firstStdoutError_ != 0) return;  // the run is ending on a failed write
+    if (ending_.stdoutFailed()) return;  // the run is ending on a failed write
     endIfRequested();
     const DWORD error = win::writeFully(stdoutHandle_, bytes, length);
     endIfRequested();  // a write cancelled for Ctrl-C
     if (error == 0) return;
-    firstStdoutError_ = error;
-    if (!ending_) endRun(1);
+    // A closed pipe is how `rangsum | more` ends: it needs no word.
+    stdoutWriteFailed(error, !win::isClosedPipe(error));
   }
-  int stdoutWriteError() const override { return static_cast<int>(firstStdoutError_); }
 
   // --- Process and system ---------------------------------------------------
   const char* environmentValue(const char* name) override { return std::getenv(name); }
-  void noteStdinEndedInEntry() override { stdinEndedInEntry_ = true; }
-  [[noreturn]] void exitProcess(int code) override { endRun(code); }
+
+  // --- The primitives of the shared core ----------------------------------------
+  // Brings the console up to date, if anything changed since the last update.
+  void present() {
+    endIfRequested();
+    if (!console_) return;
+    checkWindow();
+    if (!display_.update()) console_ = false;  // gone: nothing more to show or to restore
+    pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
+    if (bellPending_) {
+      bellPending_ = false;
+      win::calls.beep(kBellFrequency, kBellMilliseconds);
+    }
+  }
+  // During continuous output: an update when the last one is old enough.
+  void paceUpdates() {
+    if (!pacer_.clockDue(display_.cellsSinceUpdate())) return;
+    endIfRequested();
+    if (pacer_.updateDue(static_cast<int64_t>(::GetTickCount64()))) present();
+  }
+  // A read of a pipe or the console cancelled for Ctrl-C ends the run here.
+  void afterStdinWait() { endIfRequested(); }
+  // The console as it was found: the page's last update, the cursor below
+  // the text with its size and visibility, the input mode.
+  void restoreDisplay() {
+    if (!console_) return;
+    checkWindow();
+    display_.restore();
+    win::calls.setConsoleMode(consoleIn_, foundInputMode_);
+    console_ = false;
+  }
+  void errorLine(const char* what, uint32_t error) { reportError(what, error); }
+  [[noreturn]] void exitWith(int status) { ::ExitProcess(static_cast<UINT>(status)); }
 
  private:
   // No keyboard to read (no console, or it has gone away): every read gives
@@ -294,21 +296,11 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
     if (console_) win::calls.setConsoleMode(consoleIn_, inputMode(foundInputMode_, entry));
   }
 
-  // The console as it was found: the page's last update, the cursor below
-  // the text with its size and visibility, the input mode.
-  void restoreConsole() {
-    if (!console_) return;
-    checkWindow();
-    display_.restore();
-    win::calls.setConsoleMode(consoleIn_, foundInputMode_);
-    console_ = false;
-  }
-
   // Ctrl-C or Ctrl-Break ended the run (outside an entry and the key wait).
   void endIfRequested() {
     if (!flagSet(endRequested)) return;
     stdin_.restoreOffset();
-    restoreConsole();
+    restoreDisplay();
     ::ExitProcess(kInterruptedStatus);
   }
 
@@ -359,59 +351,6 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
     if (win::calls.getScreenBufferInfo(consoleOut_, &info)) display_.setWindow(info.srWindow);
   }
 
-  // Brings the console up to date, if anything changed since the last update.
-  void present() {
-    endIfRequested();
-    if (!console_) return;
-    checkWindow();
-    if (!display_.update()) console_ = false;  // gone: nothing more to show or to restore
-    pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
-    if (bellPending_) {
-      bellPending_ = false;
-      win::calls.beep(kBellFrequency, kBellMilliseconds);
-    }
-  }
-
-  // During continuous output: an update when the last one is old enough.
-  friend class PagedDisplay<ConsoleScreen, WindowsPlatform>;
-  void paceUpdates() {
-    if (!pacer_.clockDue(display_.cellsSinceUpdate())) return;
-    endIfRequested();
-    if (pacer_.updateDue(static_cast<int64_t>(::GetTickCount64()))) present();
-  }
-
-  // An entry cut off by the end of redirected input shows only "Unprintable
-  // error" in the dialogue; standard error says why.
-  // A read that failed is named as such: it was no end of the input.
-  void reportStdinEnded() const {
-    const DWORD readError = firstStdinError_ != 0 ? firstStdinError_ : stdin_.firstError();
-    if (readError != 0) {
-      reportStdinReadError(readError);
-      return;
-    }
-    if (!stdinEndedInEntry_) return;
-    reportError(
-        "standard input ended during an entry"
-        " (an entry ends with a carriage return, 0Dh; line feeds are ignored)",
-        0);
-  }
-
-  // Restores the console, names what went wrong and ends the process: code,
-  // or 1 in place of a success after a failed write of standard output (an
-  // error's 255 stays); the failure is named on standard error unless it
-  // was only the reader closing its pipe.
-  [[noreturn]] void endRun(int code) {
-    ending_ = true;
-    stdin_.restoreOffset();
-    restoreConsole();
-    reportStdinEnded();
-    if (firstStdoutError_ != 0) {
-      reportStdoutWriteError(firstStdoutError_);
-      if (code == 0) code = 1;
-    }
-    ::ExitProcess(static_cast<UINT>(code));
-  }
-
   HANDLE stdinHandle_ = INVALID_HANDLE_VALUE;
   HANDLE stdoutHandle_ = INVALID_HANDLE_VALUE;
   HANDLE consoleIn_ = INVALID_HANDLE_VALUE;
@@ -422,12 +361,7 @@ class WindowsPlatform final : public PagedDisplay<ConsoleScreen, WindowsPlatform
   bool inEntry_ = false;
   bool windowChanged_ = false;
   bool bellPending_ = false;
-  bool stdinEndedInEntry_ = false;
-  bool ending_ = false;
-  DWORD firstStdinError_ = 0;
   DWORD foundInputMode_ = 0;
-  DWORD firstStdoutError_ = 0;
-  StdinBlocks stdin_;
   KeyQueue keys_;
 };
 
