@@ -248,7 +248,7 @@ class SystemPlatform final : public SystemPlatformCore {
   bool utf8_ = false;
   bool keyboardIsStdin_ = false;  // entries are typed at the terminal
   bool readingKeys_ = false;      // the terminal's signal keys are bytes now
-  bool redrawDue_ = false;  // continued, the page not yet drawn anew
+  bool redrawDue_ = false;        // continued, the page not yet drawn anew
   int64_t lastRedrawMs_ = 0;
   TerminalKeyboard keyboard_;
   StdoutDelivery delivery_;
