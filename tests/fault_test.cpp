@@ -27,22 +27,21 @@ std::string show(const std::string& bytes) { return ::testing::PrintToString(byt
 
 // The first write to a full device fails and ends the run there, whatever
 // the input would have led to (a count that never ends among them): exit
-// code 1 and one line on standard error; 255 where the write that failed
-// was the last flush of a run-time error (the whole input is in the pipe, so
-// nothing is written before the overflow's error line).
+// code 1 and one line on standard error. (Where that write is the last
+// flush of a run-time error, the error's 255 stays: the overflow of the
+// total, whose status depends on whether the platform wrote before it, is
+// pinned in process_test.cpp, AWriteErrorInTheErrorLineKeepsStatus255.)
 TEST(FullOutputDevice, FirstFailedWriteEndsTheRun) {
   struct Case {
     const char* what;
     std::string input;
-    int exitCode;
   };
   // clang-format off
   const Case cases[] = {
-      {"orderly end", "1\r3\r", 1},
-      {"break key", "12\x03", 1},
-      {"overflow of the total", "1E308\r1E308\r", 255},
-      {"input ended in an entry", "1\r", 1},
-      {"a count that never ends", "9007199254740992\r9007199254740994\r", 1},
+      {"orderly end", "1\r3\r"},
+      {"break key", "12\x03"},
+      {"input ended in an entry", "1\r"},
+      {"a count that never ends", "9007199254740992\r9007199254740994\r"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -52,7 +51,7 @@ TEST(FullOutputDevice, FirstFailedWriteEndsTheRun) {
     const ProcessResult result = runProgram(c.input, options);
     EXPECT_FALSE(result.stopped) << c.what;
     EXPECT_EQ(result.signal, 0) << c.what;
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(result.exitCode, 1) << c.what;
     EXPECT_EQ(result.errors, kFullDeviceLine) << c.what;
   }
 }
