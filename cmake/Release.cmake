@@ -115,13 +115,17 @@ endfunction()
 function(build_program name toolchain)
   set(tree "${out}/${name}")
   set(options -DCMAKE_BUILD_TYPE=Release
-              "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=${src}/= -ffile-prefix-map=${out}/="
               "-DRANGSUM_HOMEPAGE=${RANGSUM_HOMEPAGE}" "-DRANGSUM_BUG_REPORT=${RANGSUM_BUG_REPORT}"
               "-DRANGSUM_PACKAGE_MAINTAINER=${RANGSUM_PACKAGE_MAINTAINER}")
   if(toolchain)
     list(APPEND options "-DCMAKE_TOOLCHAIN_FILE=${src}/cmake/${toolchain}.cmake")
   endif()
   message(STATUS "release: building ${name}")
+  # The directory maps come in through CXXFLAGS, which CMake puts before the
+  # toolchain file's own flags instead of replacing them; the user's own
+  # CXXFLAGS and LDFLAGS are not used (a release has the tree's flags only).
+  set(ENV{CXXFLAGS} "-ffile-prefix-map=${src}/= -ffile-prefix-map=${out}/=")
+  unset(ENV{LDFLAGS})
   run(${CMAKE_COMMAND} -S "${src}" -B "${tree}" -G "${RANGSUM_GENERATOR}" ${options})
   run(${CMAKE_COMMAND} --build "${tree}")
 endfunction()
