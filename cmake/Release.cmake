@@ -110,8 +110,9 @@ function(write_crlf from to)
 endfunction()
 
 # One build of the program: configured with the toolchain file (none for
-# the native build), built (the program, the compressed README and
-# changelog), with the release's settings.
+# the native build), built (all, or the one target named after the
+# toolchain: the program, the compressed README and changelog), with the
+# release's settings.
 function(build_program name toolchain)
   set(tree "${out}/${name}")
   set(options -DCMAKE_BUILD_TYPE=Release
@@ -127,7 +128,11 @@ function(build_program name toolchain)
   set(ENV{CXXFLAGS} "-ffile-prefix-map=${src}/= -ffile-prefix-map=${out}/=")
   unset(ENV{LDFLAGS})
   run(${CMAKE_COMMAND} -S "${src}" -B "${tree}" -G "${RANGSUM_GENERATOR}" ${options})
-  run(${CMAKE_COMMAND} --build "${tree}")
+  set(target "")
+  if(ARGC GREATER 2)
+    set(target --target ${ARGV2})
+  endif()
+  run(${CMAKE_COMMAND} --build "${tree}" ${target})
 endfunction()
 
 # A Linux build's artifacts: its Debian package (CPack, as the package test
@@ -180,6 +185,39 @@ file(REMOVE "${dist}/${folder}.zip")
 run(${CMAKE_COMMAND} -E chdir "${stage}"
     ${RANGSUM_zip} -X -D -9 -q "${dist}/${folder}.zip"
     ${folder}/LICENSE.txt ${folder}/README.txt ${folder}/rangsum.exe)
+
+# The web page, where the tree has one (the configure preset `web`, whose
+# toolchain file is taken): the zip of its two bundles (index.html with
+# rangsum.js and rangsum.wasm beside it, for a web server; rangsum.html, one
+# file that opens from disk) and the licence, in one folder.
+file(READ "${src}/CMakePresets.json" presets)
+string(JSON preset_count LENGTH "${presets}" configurePresets)
+math(EXPR last "${preset_count} - 1")
+set(web_toolchain "")
+foreach(index RANGE ${last})
+  string(JSON preset_name GET "${presets}" configurePresets ${index} name)
+  if(preset_name STREQUAL "web")
+    string(JSON web_toolchain GET "${presets}" configurePresets ${index} toolchainFile)
+    string(REPLACE "\${sourceDir}/cmake/" "" web_toolchain "${web_toolchain}")
+    string(REGEX REPLACE "\\.cmake$" "" web_toolchain "${web_toolchain}")
+  endif()
+endforeach()
+if(web_toolchain)
+  build_program(web ${web_toolchain} rangsum_page)
+  set(folder rangsum-${version}-web)
+  set(stage "${out}/stage/web")
+  file(MAKE_DIRECTORY "${stage}/${folder}")
+  foreach(file index.html rangsum.html rangsum.js rangsum.wasm)
+    file(COPY_FILE "${out}/web/${file}" "${stage}/${folder}/${file}")
+  endforeach()
+  file(COPY_FILE "${src}/LICENSE" "${stage}/${folder}/LICENSE")
+  normalise("${stage}/${folder}")
+  run(${CMAKE_COMMAND} -E chdir "${stage}"
+      ${RANGSUM_zip} -X -D -9 -q "${dist}/${folder}.zip"
+      ${folder}/LICENSE ${folder}/index.html ${folder}/rangsum.html ${folder}/rangsum.js ${folder}/rangsum.wasm)
+else()
+  message(STATUS "release: this tree has no web preset, so no web page")
+endif()
 
 # The source: the commit as git archive makes it (its members carry the
 # commit's time), with a fixed umask whatever git's settings say.

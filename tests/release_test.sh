@@ -5,7 +5,8 @@
 # no error and no warning; the program of each Linux tarball (aarch64 under
 # qemu-aarch64) and the Windows zip's (under wine) answer a short redirected
 # dialogue with the same bytes and exit status as the native program; the
-# zip's text files have CR LF line ends; the source archive is the commit's
+# zip's text files have CR LF line ends; the web zip (where the tree has
+# the web preset) lists its two bundles; the source archive is the commit's
 # files.
 # Usage: release_test.sh DIST NATIVE_PROGRAM SOURCE_DIR VERSION [WINE_PREFIX]
 set -euo pipefail
@@ -23,7 +24,10 @@ expected=(SHA256SUMS rangsum-$version.tar.gz rangsum-$version-linux-aarch64.tar.
   rangsum-$version-linux-i686.tar.gz rangsum-$version-linux-x86_64.tar.gz
   rangsum-$version-windows-x86_64.zip rangsum_${version}_amd64.deb rangsum_${version}_arm64.deb
   rangsum_${version}_i386.deb)
-[ -f "$dist/rangsum-$version-web.zip" ] && expected+=("rangsum-$version-web.zip")
+# The web page's zip where the tree has the web preset.
+web=0
+grep -q '"name": "web"' "$source/CMakePresets.json" && web=1
+((web)) && expected+=("rangsum-$version-web.zip")
 [ "$(cd "$dist" && ls | sort)" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
   fail "files in $dist: $(cd "$dist" && ls)"
 [ "$(awk '{ print $2 }' "$dist/SHA256SUMS")" = "$(printf '%s\n' "${expected[@]}" | grep -vx SHA256SUMS | sort)" ] ||
@@ -95,6 +99,17 @@ for text in README.txt LICENSE.txt; do
 done
 cmp -s <(tr -d '\r' <"$scratch/$folder/LICENSE.txt") "$source/LICENSE" || fail "$folder/LICENSE.txt is not LICENSE"
 same_dialogue "$folder/rangsum.exe" "$source/cmake/wine-run.sh" "$wine_prefix" "$scratch/$folder/rangsum.exe"
+
+# The web zip: one folder with both bundles and the licence.
+if ((web)); then
+  folder=rangsum-$version-web
+  listing=$(unzip -Z1 "$dist/$folder.zip")
+  [ "$listing" = "$folder/LICENSE
+$folder/index.html
+$folder/rangsum.html
+$folder/rangsum.js
+$folder/rangsum.wasm" ] || fail "$folder.zip lists:"$'\n'"$listing"
+fi
 
 # The source: the commit's files under one folder.
 [ "$(tar tzf "$dist/rangsum-$version.tar.gz" | grep -v '/$' | sort)" = \
