@@ -26,7 +26,7 @@ class ConsoleTest : public ::testing::Test {
     initConsole(platform);
   }
   void write(const std::string& text) {
-    for (unsigned char c : text) writeChar(c);
+    for (char c : text) writeChar(static_cast<unsigned char>(c));
   }
   void writeRun(const std::string& text) {
     writeText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));

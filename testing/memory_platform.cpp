@@ -8,12 +8,12 @@ void MemoryPlatform::typeAhead(const std::vector<Keystroke>& burst) { bursts_.pu
 
 void MemoryPlatform::typeAhead(const std::string& characters) {
   std::vector<Keystroke> burst;
-  for (unsigned char c : characters) burst.push_back(Keystroke{c, 0});
+  for (char c : characters) burst.push_back(Keystroke{static_cast<uint8_t>(c), 0});
   bursts_.push_back(burst);
 }
 
 void MemoryPlatform::typeSlowly(const std::string& characters) {
-  for (unsigned char c : characters) bursts_.push_back({Keystroke{c, 0}});
+  for (char c : characters) bursts_.push_back({Keystroke{static_cast<uint8_t>(c), 0}});
 }
 
 void MemoryPlatform::pressKey(uint8_t character, uint8_t scanCode) {

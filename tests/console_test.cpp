@@ -146,7 +146,7 @@ TEST_F(Screen, WriteTextIsTheSameAsOneCharacterAtATime) {
     start();
     clearScreen();
     at(row, column);
-    for (unsigned char c : text) writeChar(c);
+    for (char c : text) writeChar(static_cast<unsigned char>(c));
     MemoryPlatform byCharacter = platform;
     const ConsoleState stateByCharacter = console;
 

@@ -235,7 +235,7 @@ class RedirectedNumbers : public ConsoleTest {
 };
 
 TEST_F(RedirectedNumbers, LongCountsFollowTheLineFitRuleAcrossBufferFlushes) {
-  for (uint8_t width : {80, 40}) {
+  for (uint8_t width : std::initializer_list<uint8_t>{80, 40}) {
     platform.stdoutBytes.clear();
     platform.display.columns = width;
     start(true);
@@ -337,8 +337,9 @@ void expectSameAsSingleItems(const Start& start, uint64_t first, uint64_t last) 
 // past the width and the column 0 that the modulo-256 count reaches.
 std::vector<Start> startPositions() {
   std::vector<Start> starts;
-  for (uint8_t width : {80, 40}) {
-    for (uint8_t column : {1, 2, static_cast<int>(width) - 4, static_cast<int>(width), static_cast<int>(width) + 1}) {
+  for (uint8_t width : std::initializer_list<uint8_t>{80, 40}) {
+    for (uint8_t column : std::initializer_list<uint8_t>{1, 2, static_cast<uint8_t>(width - 4), width,
+                                                         static_cast<uint8_t>(width + 1)}) {
       starts.push_back({false, width, column, 24});
       starts.push_back({true, width, column, 1});
     }
@@ -489,7 +490,7 @@ TEST(CountingStretch, TheProgramPrintsWhatThePassesGive) {
       {"9007199254740000", "9007199254740050", 9007199254740000.0, 9007199254740050.0, "beyond 10^15"},
   };
   for (const auto& c : cases) {
-    for (uint8_t width : {80, 40}) {
+    for (uint8_t width : std::initializer_list<uint8_t>{80, 40}) {
       const RoutineRun run = runRoutine(c.first, c.second, width);
       EXPECT_EQ(run.exitCode, 0) << c.what;
       ASSERT_EQ(run.output, passByPass(c.first, c.second, c.from, c.to, width)) << c.what << ", width " << int{width};

@@ -153,7 +153,7 @@ TEST(RandomInput, EveryRunEndsInAKnownWay) {
     std::string input;
     const size_t length = random() % 400;
     while (input.size() < length) {
-      const unsigned pick = random() % 100;
+      const auto pick = random() % 100;
       if (pick < 2) {
         input += std::string(256 + random() % 100, static_cast<char>('0' + random() % 10));  // an over-long line
       } else if (pick < 3) {

@@ -278,7 +278,8 @@ TEST(MessageTable, LooksUpByExactNumber) {
                             messageNumberOf(error::kTypeMismatch)};
   for (uint16_t number : named) EXPECT_NE(lookupMessage(number), nullptr) << std::hex << number;
   EXPECT_EQ(lookupMessage(messageNumberOf(error::kInputPastEnd)), nullptr);
-  for (uint16_t number : {0x0000, 0x1001, 0x103E, 0x8002, 0xFFFF}) EXPECT_EQ(lookupMessage(number), nullptr) << number;
+  for (uint16_t number : std::initializer_list<uint16_t>{0x0000, 0x1001, 0x103E, 0x8002, 0xFFFF})
+    EXPECT_EQ(lookupMessage(number), nullptr) << number;
   // Neighbours with texts of their own: each number gives its own.
   for (uint16_t number : {message::kIn, message::kModule, message::kAtAddress}) {
     ASSERT_NE(lookupMessage(number + 1), nullptr);

@@ -33,10 +33,10 @@ Keys operator+(Keys a, Keystroke b) {
 }
 Keys text(std::string_view characters) {
   Keys keys;
-  for (unsigned char c : characters) keys.push_back(Keystroke{c, 0});
+  for (char c : characters) keys.push_back(Keystroke{static_cast<uint8_t>(c), 0});
   return keys;
 }
-Keys repeat(int n, Keystroke key) { return Keys(n, key); }
+Keys repeat(int n, Keystroke key) { return Keys(static_cast<size_t>(n), key); }
 
 constexpr Keystroke kEnter{13, 0};
 constexpr Keystroke kBackspace{8, 0};

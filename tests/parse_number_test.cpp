@@ -98,7 +98,8 @@ Case fails(std::string text, uint16_t error, ValueType target = VT::Double) {
 
 std::string describe(const Case& c) {
   std::string shown;
-  for (unsigned char ch : c.text) {
+  for (char text : c.text) {
+    const auto ch = static_cast<unsigned char>(text);
     if (ch >= 32 && ch < 127) {
       shown += static_cast<char>(ch);
     } else {
@@ -563,7 +564,7 @@ TEST_F(ParseNumber, EnginesAgree) {
     std::string text;
     if (random() % 4 == 0) text += '-';
     int digits = 1 + static_cast<int>(random() % 24);
-    int pointAt = static_cast<int>(random() % (digits + 1));
+    int pointAt = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
     for (int d = 0; d < digits; ++d) {
       if (d == pointAt) text += '.';
       text += static_cast<char>('0' + random() % 10);

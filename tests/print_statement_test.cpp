@@ -123,7 +123,7 @@ TEST_F(PrintTest, CommaMovesToTheNextZoneOrEndsTheLine) {
   // clang-format on
   for (const Case& c : cases) {
     startAt(static_cast<uint8_t>(c.width), true);
-    print(std::string(c.itemLength, 'x'), PrintSeparator::Semicolon);
+    print(std::string(static_cast<size_t>(c.itemLength), 'x'), PrintSeparator::Semicolon);
     const size_t before = stream().size();
     print("", PrintSeparator::Comma);
     EXPECT_EQ(stream().substr(before), c.after) << c.width << " wide, item " << c.itemLength;

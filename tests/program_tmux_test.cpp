@@ -227,9 +227,9 @@ TEST_P(ProgramAtTerminalEditing, EditingKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, ProgramAtTerminalEditing,
                          ::testing::Combine(::testing::ValuesIn(kEditingCases), ::testing::Values(80, 40)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "At" +
-                                  std::to_string(std::get<1>(info.param)) + "Columns";
+                         [](const auto& paramInfo) {
+                           return std::string(std::get<0>(paramInfo.param).name) + "At" +
+                                  std::to_string(std::get<1>(paramInfo.param)) + "Columns";
                          });
 
 TEST_F(ProgramAtTerminal, AnEntryWrappingOverTwoRowsEdits) {

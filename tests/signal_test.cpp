@@ -373,7 +373,7 @@ TEST_F(AtTheTerminal, TypedBytesNeverActOnTheTerminal) {
     std::snprintf(text, sizeof text, "%02x", byte);
     return std::string(text);
   };
-  for (unsigned char c : hostile) keys.push_back(hex(c));
+  for (char c : hostile) keys.push_back(hex(static_cast<unsigned char>(c)));
   while (keys.size() < 300) {
     const unsigned byte = random() % 256;
     if (byte != 0x00 && byte != 0x03 && byte != 0x0D) keys.push_back(hex(byte));

@@ -23,13 +23,16 @@ class TerminalModel {
     uint32_t codePoint = ' ';
     int attribute = -1;  // -1: never drawn by the renderer
   };
-  TerminalModel(int columns, int rows) : columns_(columns), rows_(rows), cells_(rows, std::vector<Cell>(columns)) {}
+  TerminalModel(int columns, int rows)
+      : columns_(columns),
+        rows_(rows),
+        cells_(static_cast<size_t>(rows), std::vector<Cell>(static_cast<size_t>(columns))) {}
 
   void fill(uint32_t codePoint) {
     for (auto& row : cells_)
       for (auto& cell : row) cell = Cell{codePoint, -1};
   }
-  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  const Cell& cell(int row, int column) const { return cells_[at(row)][at(column)]; }
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
   bool cursorVisible() const { return visible_; }
@@ -48,13 +51,15 @@ class TerminalModel {
   }
 
  private:
+  // The index of a row or column counted from 1.
+  static size_t at(int oneBased) { return static_cast<size_t>(oneBased - 1); }
   void lineEnd(uint8_t c) {
     pendingWrap_ = false;
     if (c == '\r') {
       column_ = 1;
     } else if (row_ == bottom_) {
-      for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
-      cells_[bottom_ - 1] = std::vector<Cell>(columns_, Cell{' ', attribute_});
+      for (int r = top_; r < bottom_; ++r) cells_[at(r)] = cells_[at(r + 1)];
+      cells_[at(bottom_)] = std::vector<Cell>(static_cast<size_t>(columns_), Cell{' ', attribute_});
     } else if (row_ < rows_) {
       ++row_;
     }
@@ -94,7 +99,7 @@ class TerminalModel {
       ADD_FAILURE() << "glyph outside the terminal";
       return;
     }
-    cells_[row_ - 1][column_ - 1] = Cell{u, attribute_};
+    cells_[at(row_)][at(column_)] = Cell{u, attribute_};
     if (column_ == columns_) {
       pendingWrap_ = true;
     } else {
@@ -105,8 +110,8 @@ class TerminalModel {
     if (i < n && b[i] == 'D') {  // index
       pendingWrap_ = false;
       if (row_ == bottom_) {
-        for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
-        cells_[bottom_ - 1] = std::vector<Cell>(columns_, Cell{' ', attribute_});
+        for (int r = top_; r < bottom_; ++r) cells_[at(r)] = cells_[at(r + 1)];
+        cells_[at(bottom_)] = std::vector<Cell>(static_cast<size_t>(columns_), Cell{' ', attribute_});
       } else if (row_ < rows_) {
         ++row_;
       }
@@ -363,7 +368,7 @@ TEST(TerminalRenderer, LongOutputCostsWhatIsOnTheScreenNotWhatWasWritten) {
     TerminalModel model = makeModel(80, 25);
     size_t bytes = 0;
     runCount(renderer, kLimit, &model, bytes, c.valuesPerFrame);
-    const size_t frames = c.valuesPerFrame == 0 ? 1 : 1 + kLimit / c.valuesPerFrame;
+    const size_t frames = c.valuesPerFrame == 0 ? 1 : 1 + static_cast<size_t>(kLimit / c.valuesPerFrame);
     EXPECT_LE(bytes, frames * c.maxBytesPerFrame) << c.name;
     EXPECT_LT(bytes, 1400000u / 10) << c.name;
     expectShowsPage(model, renderer, 80, 25, 0, c.name);

@@ -71,8 +71,10 @@ void expectScreenShowsPage(TmuxSession& session, const MemoryPlatform& memory, c
   const std::vector<std::string> screen = session.screen();
   const int rows = std::min<int>(session.rows(), memory.page.rows());
   for (int row = 1; row <= rows; ++row)
-    EXPECT_EQ(screen[row - 1], utf8Row(memory, row + top, session.columns())) << when << ", row " << row;
-  for (int row = rows + 1; row <= session.rows(); ++row) EXPECT_EQ(screen[row - 1], "") << when << ", row " << row;
+    EXPECT_EQ(screen.at(static_cast<size_t>(row - 1)), utf8Row(memory, row + top, session.columns()))
+        << when << ", row " << row;
+  for (int row = rows + 1; row <= session.rows(); ++row)
+    EXPECT_EQ(screen.at(static_cast<size_t>(row - 1)), "") << when << ", row " << row;
 }
 
 class TerminalSizes : public testing::TmuxTest, public ::testing::WithParamInterface<Size> {};
@@ -120,8 +122,8 @@ TEST_P(TerminalSizes, ShowsThePageAndDecodesKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
                          ::testing::Values(Size{80, 25}, Size{80, 24}, Size{40, 25}, Size{80, 50}, Size{132, 43}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         [](const auto& paramInfo) {
+                           return std::to_string(paramInfo.param.columns) + "x" + std::to_string(paramInfo.param.rows);
                          });
 
 class TerminalRun : public testing::TmuxTest {};

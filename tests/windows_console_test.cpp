@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleKeys, ::testing::Values(
     KeyCase{"ShiftAlone", keyEvent(VK_SHIFT, 0, kShift, 0x2A), false, 0, 0},
     KeyCase{"CapsLock", keyEvent(VK_CAPITAL, 0, CAPSLOCK_ON, 0x3A), false, 0, 0},
     KeyCase{"CtrlBreakKeyIsTheEvent", keyEvent(VK_CANCEL, 0x03, kCtrl, 0x46), false, 0, 0}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeyCase>& caseInfo) { return std::string(caseInfo.param.name); });
 // clang-format on
 
 // --- The page on a console ---------------------------------------------------
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, PlainOutput, ::testing::Values(
     WriteErrorCase{"ReaderClosedThePipe", ERROR_NO_DATA, 1, ""},
     WriteErrorCase{"BrokenPipe", ERROR_BROKEN_PIPE, 1, ""},
     WriteErrorCase{"DiskFull", ERROR_DISK_FULL, 1, "rangsum: write error on standard output: No space left on device\n"}),
-    [](const ::testing::TestParamInfo<WriteErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WriteErrorCase>& caseInfo) { return std::string(caseInfo.param.name); });
 // clang-format on
 
 TEST(PlainOutputReason, OtherErrorsGiveTheSystemsText) {

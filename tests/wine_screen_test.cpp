@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineScreens, ::testing::Values(
     ScreenCase{"Overflow", 80, 25, {{"1.5D308", {"Enter"}, "IKINCI"}, {"1.5D308", {"Enter"}, "Overflow"}}, true},
     ScreenCase{"ACountThatScrolls", 80, 25, {{"1", {"Enter"}, "IKINCI"}, {"400", {"Enter"}, "TOPLAM"}}, false},
     ScreenCase{"APasteOf300Characters", 80, 25, {{std::string(300, '7'), {}, ""}, {"", {"C-c"}, "Hit any key"}}, true}),
-    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ScreenCase>& caseInfo) { return std::string(caseInfo.param.name); });
 // clang-format on
 
 // What only the Windows program does: Ctrl-C outside an entry and the key

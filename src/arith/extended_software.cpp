@@ -118,7 +118,7 @@ WideProduct multiplyHalves(uint64_t a, uint64_t b) {
 
 Extended extendedFromDouble(double value) {
   const uint64_t bits = dbl::bitsOf(value);
-  const uint16_t sign = (bits >> 63) != 0 ? kSignBit : 0;
+  const uint16_t sign = (bits >> 63) != 0 ? kSignBit : uint16_t{0};
   if (dbl::isSpecial(bits)) {
     // Infinity, or a NaN made quiet as the unit does when it loads one.
     const uint64_t fraction = dbl::fractionOf(bits);

@@ -235,7 +235,7 @@ void putIntoLine(const uint8_t* characters, uint16_t n) {
       return;
     }
     std::memcpy(line.text + oldPosition, characters, n);
-    if (growth > 0) line.lineLength = oldLength + growth;
+    if (growth > 0) line.lineLength = static_cast<uint16_t>(oldLength + growth);
   }
   line.text[line.lineLength] = 0;
   // Only a batch that was taken moves the cursor: a refused one leaves the
@@ -255,7 +255,7 @@ void putPendingKeys() {
 
 void deleteAt(uint16_t index) {
   LineBuffer& line = lineBuffer;
-  std::memmove(line.text + index, line.text + index + 1, line.lineLength - index - 1);
+  std::memmove(line.text + index, line.text + index + 1, static_cast<size_t>(line.lineLength - index - 1));
   --line.lineLength;
   line.text[line.lineLength] = 0;
 }

@@ -282,7 +282,8 @@ void scanDecimal(DecimalReader& reader, Reading& out) {
     return;
   }
 
-  const uint64_t m = mantissa.digits * kPowersOfTen[kMantissaDigitLimit - mantissa.taken];  // padded to 19 digits
+  const uint64_t m =
+      mantissa.digits * kPowersOfTen[static_cast<size_t>(kMantissaDigitLimit - mantissa.taken)];  // padded to 19 digits
   const int32_t i = mantissa.pointExponent;
   out.mantissa = m;
   out.pointExponent = i;
@@ -355,7 +356,7 @@ bool fourPlaceExact(const Reading& reading) {
   if (reading.exponentLetter || reading.fractionDigits > 4) return false;
   if (reading.mantissa == 0) return true;
   if (reading.pointExponent > 15) return false;
-  const uint64_t scaled = reading.mantissa / kPowersOfTen[15 - reading.pointExponent];
+  const uint64_t scaled = reading.mantissa / kPowersOfTen[static_cast<size_t>(15 - reading.pointExponent)];
   return scaled <= (reading.negative ? kInt64Magnitude : kInt64Magnitude - 1);
 }
 

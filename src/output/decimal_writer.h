@@ -50,7 +50,7 @@ inline void writeSixteen(char* out, uint64_t value) {
 // (1233 / 4096) gives the count or one more, a table compare settles it.
 inline int digitCount(uint64_t value) {
   const int guess = static_cast<int>((std::bit_width(value) * 1233) >> 12);
-  return guess + (value >= kPowersOfTen[guess] ? 1 : 0);
+  return guess + (value >= kPowersOfTen[static_cast<size_t>(guess)] ? 1 : 0);
 }
 
 // The digits of value without leading zeros ("0" for zero); returns their

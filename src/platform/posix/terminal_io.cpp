@@ -258,7 +258,7 @@ void installSignals() {
   struct sigaction action {};
   holdInHandlers(action.sa_mask);
   action.sa_handler = onTerminatingSignal;
-  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_ONSTACK);
   for (int number : kTerminatingSignals) handleUnlessIgnored(number, action);
 
   // SA_RESTART: a resize during a settings change or a blocking call does

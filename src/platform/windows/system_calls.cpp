@@ -19,7 +19,7 @@ BOOL realWriteOutput(HANDLE output, const CHAR_INFO* cells, COORD size, COORD fr
   return ::WriteConsoleOutputW(output, cells, size, from, region);
 }
 BOOL realFillOutput(HANDLE output, SMALL_RECT region, WORD attribute) {
-  const DWORD width = static_cast<DWORD>(region.Right - region.Left + 1);
+  const DWORD width = static_cast<DWORD>(region.Right - region.Left) + 1;
   for (SHORT row = region.Top; row <= region.Bottom; ++row) {
     DWORD done = 0;
     const COORD start{region.Left, row};
