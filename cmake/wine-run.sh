@@ -13,6 +13,17 @@
 # programs are started with their output going nowhere: started by the first
 # program instead, they would keep its output pipes open after it ended, and
 # whoever reads them (ctest, a test) would wait for ever.
+#
+# The programs built here are 64-bit and run under wine's 64-bit loader.
+# Debian's `wine` starts the 32-bit one where wine32 is installed too, which
+# cannot load a 64-bit program and hands it on to start.exe: two processes
+# for one program, the caller waiting for start.exe instead of the program.
+# A Ctrl-C then ends start.exe at once, and the shell goes on while the
+# program is still giving the console back; and a start of the program that
+# fails under load (about 1 in 1,000 with ten at a time) reads as
+# "ShellExecuteEx failed: Internal error." on standard output. The 64-bit
+# loader runs the program in the process started here; WINELOADER names it
+# for the programs that one starts.
 set -eu
 WINEPREFIX=$1
 shift
@@ -36,4 +47,13 @@ mkdir -p "$WINEPREFIX"
     wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
-exec wine "$@"
+loader=wine
+for candidate in wine64 /usr/lib/wine/wine64 /usr/lib64/wine/wine64; do
+  if command -v "$candidate" >/dev/null 2>&1; then
+    loader=$(command -v "$candidate")
+    WINELOADER=$loader
+    export WINELOADER
+    break
+  fi
+done
+exec "$loader" "$@"
