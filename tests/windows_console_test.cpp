@@ -190,6 +190,25 @@ TEST_F(ConsoleScreenTest, AShorterWindowShowsThePageDownToTheCursor) {
   EXPECT_EQ(console.cursor.Y, 23);
 }
 
+// A scroll of the window, or a change of its height, comes with no event
+// when the buffer is larger than the window: each update reads the window.
+TEST_F(ConsoleScreenTest, EachUpdateDrawsOnTheWindowTheConsoleHasNow) {
+  attach(80, 25);
+  screen.setMode(80, 25, true);
+  put(1, 1, "first");
+  ASSERT_TRUE(screen.update());
+  console.setWindow(80, 25, 0, 30);  // the user scrolled the window down
+  put(2, 1, "second");
+  ASSERT_TRUE(screen.update());
+  EXPECT_EQ(console.windowRow(1).substr(0, 6), L"first ");
+  EXPECT_EQ(console.windowRow(2).substr(0, 6), L"second");
+  EXPECT_EQ(console.cursor.Y, 30);
+  console.setWindow(80, 20, 0, 30);  // and made it shorter
+  screen.placeCursor(25, 1);
+  ASSERT_TRUE(screen.update());
+  EXPECT_EQ(console.cursor.Y, 30 + 19);
+}
+
 TEST_F(ConsoleScreenTest, CursorShapesAreSizesAndHidingKeepsTheSize) {
   attach(80, 25);
   screen.setMode(80, 25, true);

@@ -127,5 +127,45 @@ TEST_F(WineConsole, CtrlCDuringACountEndsTheRunAsAnInterruptedProgram) {
   EXPECT_EQ(session.screenText().find("TOPLAM"), std::string::npos);
 }
 
+// Keys typed ahead during a count, then Ctrl-C: the end lands while the
+// screen is being brought up to date, and the console is still given back:
+// the cursor shown, at the start of the row below the count's last.
+TEST_F(WineConsole, CtrlCWithKeysTypedAheadGivesTheConsoleBack) {
+  const char* windows = std::getenv("RANGSUM_WINDOWS_BINARY");
+  if (windows == nullptr) GTEST_SKIP() << "RANGSUM_WINDOWS_BINARY names no Windows program";
+  const std::string program = windows;
+  TmuxSession session(80, 25, "'" + program + "'");
+  ASSERT_TRUE(session.waitForText("BIRINCI", 30000));
+  session.waitSettled(300);
+  session.sendText("1");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForText("IKINCI", 20000)) << session.screenText();
+  session.sendText("1D12");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(
+      session.waitUntil([](const std::string& shown) { return shown.find("BIRINCI") == std::string::npos; }, 20000))
+      << session.screenText();
+  for (int burst = 0; burst < 40; ++burst) session.sendText("abcdefgh");
+  session.sendKeys({"C-c"});
+  ASSERT_EQ(session.waitForExit(20000), 0xC000013A & 0xFF) << session.screenText();
+  session.waitSettled(300);
+  const std::vector<std::string> rows = session.screen();
+  const TmuxSession::Cursor cursor = session.cursor();
+  // The shell's line starts on a fresh row: column 1 of a blank row below
+  // the count's text, nothing below it.
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.column, 1) << "row " << cursor.row << "\n" << session.screenText();
+  ASSERT_GE(cursor.row, 2);
+  bool textAbove = false;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (row + 1 < static_cast<size_t>(cursor.row)) {
+      textAbove = textAbove || !rows[row].empty();
+    } else {
+      EXPECT_TRUE(rows[row].empty()) << "row " << row + 1 << "\n" << session.screenText();
+    }
+  }
+  EXPECT_TRUE(textAbove) << session.screenText();
+}
+
 }  // namespace
 }  // namespace rangsum::testing

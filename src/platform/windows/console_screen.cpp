@@ -83,6 +83,12 @@ bool ConsoleScreen::writeRun(int windowRow, int column, int end, const Cell* cel
 bool ConsoleScreen::update() {
   cellsSinceUpdate_ = 0;
   if (!attached()) return true;
+  // The window as the console has it now: a change of its height or a
+  // scroll sends no buffer-size event when the buffer is larger than the
+  // window (a console's usual scrollback).
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!win::calls.getScreenBufferInfo(output_, &info)) return false;
+  setWindow(info.srWindow);
   const int rows = visibleRows();
   const int columns = visibleColumns();
   const int top = std::clamp(page_.cursorRow - rows, 0, page_.rows() - rows);
@@ -159,17 +165,25 @@ bool ConsoleScreen::placeConsoleCursor() {
   return true;
 }
 
-void ConsoleScreen::restore() {
-  if (!attached()) return;
-  if (update()) {
+bool ConsoleScreen::restore() {
+  if (!attached()) return true;
+  bool given = update();
+  if (given) {
     const int row = shownCursor_.Y - window_.Top + 1;
     const int column = shownCursor_.X - window_.Left + 1;
     // Behind text, or text below: the shell's text starts on the next row.
     if (column > 1 || textEndRow_ > row) {
-      win::calls.setCursorPosition(output_, COORD{window_.Left, static_cast<SHORT>(window_.Top + textEndRow_ - 1)});
-      win::calls.writeLineFeed(output_);
+      given = win::calls.setCursorPosition(
+                  output_, COORD{window_.Left, static_cast<SHORT>(window_.Top + textEndRow_ - 1)}) != FALSE &&
+              win::calls.writeLineFeed(output_) != FALSE;
     }
   }
+  giveBackCursor();
+  return given;
+}
+
+void ConsoleScreen::giveBackCursor() {
+  if (!attached()) return;
   win::calls.setCursorInfo(output_, &foundCursor_);
   output_ = INVALID_HANDLE_VALUE;
 }

@@ -50,13 +50,16 @@ class ConsoleScreen {
   // Cells written since the last update (for the pacing of updates).
   uint32_t cellsSinceUpdate() const { return cellsSinceUpdate_; }
 
-  // Brings the console up to date. False when the console refused a write
-  // (it has gone away).
+  // Brings the console up to date, on the window the console has now. False
+  // when the console refused a call (it has gone away).
   bool update();
   // The last update, then the console restored: the cursor at the start
   // of the row below the text it stands in (as on a terminal), with the
-  // size and visibility found at start.
-  void restore();
+  // size and visibility found at start. False when a call of it failed.
+  bool restore();
+  // Only the cursor info found at start put back (a console that refused
+  // the last update).
+  void giveBackCursor();
 
   // The cursor size (percent of the cell) for a cursor of scan lines
   // start..end in a cell of 8 scan lines.

@@ -63,15 +63,30 @@ constexpr DWORD kCloseWaitMs = 4000;
 volatile LONG breakIsKey = 0;       // the main thread is in an entry or waits for a key
 volatile LONG pendingBreakKey = 0;  // 0: none, 1: Ctrl-C, 2: Ctrl-Break
 volatile LONG endRequested = 0;
-HANDLE wakeEvent = nullptr;   // set by the handler: a wait of the main thread ends
-HANDLE mainThread = nullptr;  // for cancelling its blocking read or write
+volatile LONG endTaken = 0;     // the main thread has seen the end: nothing more is cancelled
+HANDLE wakeEvent = nullptr;     // set by the handler: a wait of the main thread ends
+HANDLE mainThread = nullptr;    // for cancelling its blocking read or write
+HANDLE cancelsEnded = nullptr;  // set by the handler once it cancels no more
+// How long the main thread waits for the handler to stop cancelling, and
+// the handler between two cancels.
+constexpr DWORD kCancelsEndWaitMs = 1000;
+constexpr DWORD kCancelPeriodMs = 2;
 
 bool flagSet(volatile LONG& flag) { return ::InterlockedCompareExchange(&flag, 0, 0) != 0; }
 
+// The main thread's blocking read or write is cancelled, again and again
+// until the main thread has seen the end: a cancel that comes just before
+// the call begins cancels nothing, and the call would wait for ever. Any
+// console call of the main thread may fail meanwhile (a cancelled
+// WriteConsoleOutputW); the main thread takes such a failure for the end.
 void requestEnd() {
   ::InterlockedExchange(&endRequested, 1);
   if (wakeEvent) ::SetEvent(wakeEvent);
-  if (mainThread) ::CancelSynchronousIo(mainThread);
+  while (mainThread && !flagSet(endTaken)) {
+    ::CancelSynchronousIo(mainThread);
+    ::Sleep(kCancelPeriodMs);
+  }
+  if (cancelsEnded) ::SetEvent(cancelsEnded);
 }
 
 BOOL WINAPI onControlEvent(DWORD event) {
@@ -135,6 +150,7 @@ class WindowsPlatform final : public WindowsPlatformCore {
     stdinConsole_ = win::calls.getConsoleMode(stdinHandle_, &mode) != FALSE;
     stdoutConsole_ = win::calls.getConsoleMode(stdoutHandle_, &mode) != FALSE;
     wakeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    cancelsEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread, 0, FALSE,
                       DUPLICATE_SAME_ACCESS);
     ::SetConsoleCtrlHandler(onControlEvent, TRUE);
@@ -165,17 +181,14 @@ class WindowsPlatform final : public WindowsPlatformCore {
     bool waited = false;
     for (;;) {
       endIfRequested();
-      if (!takeBreakKey()) break;
+      takeBreakKey();
       if (keys_.take(key)) break;
-      if (!pullInput()) break;
+      pullInput();
       if (!keys_.empty()) continue;
       present();
       waited = true;
       const HANDLE handles[] = {consoleIn_, wakeEvent};
-      if (win::calls.wait(2, handles, INFINITE) == WAIT_FAILED) {
-        console_ = false;
-        break;
-      }
+      if (win::calls.wait(2, handles, INFINITE) == WAIT_FAILED) consoleGone();
     }
     if (!inEntry_) ::InterlockedExchange(&breakIsKey, 0);
     if (!waited) paceUpdates();
@@ -240,8 +253,7 @@ class WindowsPlatform final : public WindowsPlatformCore {
   void present() {
     endIfRequested();
     if (!console_) return;
-    checkWindow();
-    if (!display_.update()) console_ = false;  // gone: nothing more to show or to restore
+    if (!display_.update()) consoleGone();
     pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
     if (bellPending_) {
       bellPending_ = false;
@@ -258,12 +270,18 @@ class WindowsPlatform final : public WindowsPlatformCore {
   void afterStdinWait() { endIfRequested(); }
   // The console as it was found: the page's last update, the cursor below
   // the text with its size and visibility, the input mode.
+  // A console that has gone away gets what it still takes: the cursor and
+  // the input mode as found.
   void restoreDisplay() {
     if (!console_) return;
-    checkWindow();
-    display_.restore();
-    win::calls.setConsoleMode(consoleIn_, foundInputMode_);
     console_ = false;
+    if (ending_.terminalIsLost()) {
+      display_.giveBackCursor();
+      win::calls.setConsoleMode(consoleIn_, foundInputMode_);
+      return;
+    }
+    if (!display_.restore()) ending_.terminalLost();
+    if (!win::calls.setConsoleMode(consoleIn_, foundInputMode_)) ending_.modeRefused(::GetLastError());
   }
   void errorLine(const char* what, uint32_t error) { reportError(what, error); }
   [[noreturn]] void exitWith(int status) { ::ExitProcess(static_cast<UINT>(status)); }
@@ -297,42 +315,49 @@ class WindowsPlatform final : public WindowsPlatformCore {
   }
 
   // Ctrl-C or Ctrl-Break ended the run (outside an entry and the key wait).
+  // The console is given back once the handler cancels no more.
   void endIfRequested() {
     if (!flagSet(endRequested)) return;
+    ::InterlockedExchange(&endTaken, 1);
+    if (cancelsEnded) ::WaitForSingleObject(cancelsEnded, kCancelsEndWaitMs);
     stdin_.restoreOffset();
     restoreDisplay();
     ::ExitProcess(kInterruptedStatus);
   }
 
+  // A console call failed: while an end is requested that is the end (the
+  // call was cancelled for it); else the console has gone away, which ends
+  // the run by the one rule (status 1, "the terminal has gone away").
+  [[noreturn]] void consoleGone() {
+    endIfRequested();
+    ending_.terminalLost();
+    endRun(1);
+  }
+
   // A Ctrl-C or Ctrl-Break that came as a control event goes into the key
-  // queue behind the keys typed before it. False when the console has gone
-  // away.
-  bool takeBreakKey() {
-    if (!flagSet(pendingBreakKey)) return true;
-    if (!pullInput()) return false;
+  // queue behind the keys typed before it.
+  void takeBreakKey() {
+    if (!flagSet(pendingBreakKey)) return;
+    pullInput();
     const LONG pending = ::InterlockedExchange(&pendingBreakKey, 0);
     if (pending != 0) keys_.push(pending == 1 ? kCtrlCKeystroke : kCtrlBreakKeystroke);
-    return true;
   }
 
   // Takes the console's waiting input events into the key queue, as many as
-  // it has room for. False when the console has gone away.
-  bool pullInput() {
+  // it has room for.
+  void pullInput() {
     DWORD waiting = 0;
-    if (!win::calls.inputEventCount(consoleIn_, &waiting)) {
-      console_ = false;
-      return false;
-    }
+    if (!win::calls.inputEventCount(consoleIn_, &waiting)) consoleGone();
     INPUT_RECORD records[32];
     while (waiting > 0 && keys_.room() > 0) {
       const DWORD room = static_cast<DWORD>(std::min<size_t>({std::size(records), keys_.room(), waiting}));
       DWORD got = 0;
-      if (!win::calls.readInput(consoleIn_, records, room, &got) || got == 0) break;
+      if (!win::calls.readInput(consoleIn_, records, room, &got)) consoleGone();
+      if (got == 0) break;
       waiting -= std::min(waiting, got);
       for (DWORD i = 0; i < got; ++i) {
-        if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-          windowChanged_ = true;
-        } else if (records[i].EventType == KEY_EVENT) {
+        // A buffer-size event needs nothing: every update reads the window.
+        if (records[i].EventType == KEY_EVENT) {
           const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
           const ConsoleKey key = consoleKeystroke(event);
           if (key.kind != ConsoleKeyKind::Keystroke) continue;
@@ -340,15 +365,6 @@ class WindowsPlatform final : public WindowsPlatformCore {
         }
       }
     }
-    return true;
-  }
-
-  // A buffer-size event: the window's size as it is now.
-  void checkWindow() {
-    if (!windowChanged_) return;
-    windowChanged_ = false;
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (win::calls.getScreenBufferInfo(consoleOut_, &info)) display_.setWindow(info.srWindow);
   }
 
   HANDLE stdinHandle_ = INVALID_HANDLE_VALUE;
@@ -359,7 +375,6 @@ class WindowsPlatform final : public WindowsPlatformCore {
   bool stdinConsole_ = false;
   bool stdoutConsole_ = false;
   bool inEntry_ = false;
-  bool windowChanged_ = false;
   bool bellPending_ = false;
   DWORD foundInputMode_ = 0;
   KeyQueue keys_;
