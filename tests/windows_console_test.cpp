@@ -369,5 +369,41 @@ TEST_F(StdinFile, AFailedReadEndsTheInputAndIsKept) {
   EXPECT_EQ(input.firstError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+// --- Standard input from a pipe -------------------------------------------------
+
+// How a failed read of a pipe reads: the writer closing its end is the end
+// of the input (under wine a pipe's end reads as 0 bytes instead, so only
+// the seam shows it); any other failure is an error, named at the end.
+struct PipeReadCase {
+  DWORD error;
+  long got;
+  uint32_t named;
+};
+
+class StdinPipe : public ::testing::TestWithParam<PipeReadCase> {
+ protected:
+  static inline DWORD failWith = 0;
+  static BOOL failingRead(HANDLE, void*, DWORD, DWORD* got) {
+    *got = 0;
+    ::SetLastError(failWith);
+    return FALSE;
+  }
+  void TearDown() override { win::calls = win::kRealCalls; }
+};
+
+TEST_P(StdinPipe, AFailedReadIsTheEndOrAnError) {
+  failWith = GetParam().error;
+  win::calls.readFile = failingRead;
+  WindowsStdin pipe{reinterpret_cast<HANDLE>(0x98)};
+  uint8_t byte = 0;
+  const StdinRead read = pipe.readByte(&byte);
+  EXPECT_EQ(read.got, GetParam().got);
+  EXPECT_EQ(read.error, GetParam().named);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, StdinPipe,
+                         ::testing::Values(PipeReadCase{ERROR_BROKEN_PIPE, 0, 0}, PipeReadCase{ERROR_HANDLE_EOF, 0, 0},
+                                           PipeReadCase{ERROR_ACCESS_DENIED, -1, ERROR_ACCESS_DENIED}));
+
 }  // namespace
 }  // namespace rangsum
