@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the artifacts of a release (build-release/dist): SHA256SUMS holds
 # every file and sha256sum -c agrees; each archive lists exactly its files
-# (one top folder, owned by root); each Debian package passes lintian with
+# (one top folder, owned by root), the tarballs' programs linked statically;
+# each Debian package passes lintian with
 # no error and no warning; the program of each Linux tarball (aarch64 under
 # qemu-aarch64) and the Windows zip's (under wine) answer a short redirected
 # dialogue with the same bytes and exit status as the native program; the
@@ -66,6 +67,7 @@ for machine in x86_64 aarch64 i686; do
   tar xzf "$tarball" -C "$scratch"
   cmp -s "$scratch/$folder/README.md" "$source/README.md" || fail "$folder/README.md differs from the README"
   program=$scratch/$folder/rangsum
+  ! readelf -l "$program" | grep -q INTERP || fail "$folder/rangsum is not linked statically"
   case $machine in
     aarch64) same_dialogue "$folder/rangsum" qemu-aarch64 "$program" ;;
     *) same_dialogue "$folder/rangsum" "$program" ;;
