@@ -3,6 +3,9 @@
 # of its own below this one and puts the artifacts and SHA256SUMS into dist/.
 # The settings a user gives when configuring the release (the home page, the
 # bug-report address, the maintainer) are handed on to those builds.
+# The presets ask every tree for its compile database; this one compiles
+# nothing (each build below it writes its own).
+set(rangsum_release_compile_database "${CMAKE_EXPORT_COMPILE_COMMANDS}")
 set(RANGSUM_PACKAGE_MAINTAINER "rangsum maintainers <maintainers@rangsum.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 # What the driver puts into the archives besides the programs: the manual
