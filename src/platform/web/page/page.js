@@ -19,6 +19,7 @@ const rangsum = (() => {
   // character at half that rate.
   const kCursorBlinkMs = 267;
   const kBellHz = 800, kBellMs = 150;
+  const kMirrorMs = 250;
   // Modifier bits, as web_keys.h reads them.
   const kShift = 1, kCtrl = 2, kAlt = 4, kAltGraph = 8;
 
@@ -58,8 +59,8 @@ const rangsum = (() => {
   let cells = new Uint32Array(0), painted = new Uint32Array(0);
   let cursor = {row: 1, column: 1, start: 7, end: 7, visible: false};
   let cursorOn = true, blinkOn = true, blinkPhase = 0;
-  let cellWidth = 10, cellHeight = 20, glyphScale = 1, fontPx = 16;
-  let mirrorText = '';
+  let cellWidth = 10, cellHeight = 20, glyphScale = 1, textScale = 1, fontPx = 16;
+  let mirrorText = '', mirrorStale = false;
 
   function setGeometry(newColumns, newRows) {
     columns = newColumns;
@@ -78,12 +79,12 @@ const rangsum = (() => {
     canvas.style.height = rows * cellHeight + 'px';
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
     context.textBaseline = 'middle';
-    context.textAlign = 'center';
     context.font = fontPx + 'px monospace';
     // The mirror's characters on the canvas's cells.
     mirror.style.font = fontPx + 'px monospace';
     mirror.style.lineHeight = cellHeight + 'px';
     const advance = context.measureText('M').width;
+    textScale = cellWidth / advance;
     mirror.style.letterSpacing = (cellWidth / glyphScale - advance) + 'px';
     mirror.style.transform = glyphScale === 2 ? 'scaleX(2)' : '';
   }
@@ -107,6 +108,18 @@ const rangsum = (() => {
     }
   }
 
+  // One glyph centred in its cell.
+  function drawGlyph(codePoint, x, y, colour) {
+    if (codePoint === 0x20 || codePoint === 0xA0 || drawBlock(codePoint, x, y, colour)) return;
+    context.fillStyle = colour;
+    context.save();
+    context.translate(x + cellWidth / 2, y + cellHeight / 2);
+    context.scale(glyphScale, 1);
+    context.textAlign = 'center';
+    context.fillText(String.fromCharCode(codePoint), 0, 1);
+    context.restore();
+  }
+
   function drawCell(index) {
     const value = cells[index];
     const codePoint = value & 0xFFFF, attribute = (value >>> 16) & 0xFF;
@@ -114,24 +127,22 @@ const rangsum = (() => {
     const x = column * cellWidth, y = row * cellHeight;
     context.fillStyle = kPalette[(attribute >> 4) & 7];
     context.fillRect(x, y, cellWidth, cellHeight);
-    const foreground = kPalette[attribute & 15];
-    const hidden = (attribute & 0x80) !== 0 && !blinkOn;
-    if (!hidden && codePoint !== 0x20 && codePoint !== 0xA0 && !drawBlock(codePoint, x, y, foreground)) {
-      context.fillStyle = foreground;
-      context.save();
-      context.translate(x + cellWidth / 2, y + cellHeight / 2);
-      context.scale(glyphScale, 1);
-      context.fillText(String.fromCharCode(codePoint), 0, 1);
-      context.restore();
-    }
-    // The cursor: scan lines start..end of a cell of 8, in the cell's colour.
-    if (cursor.visible && cursorOn && row === cursor.row - 1 && column === cursor.column - 1) {
-      const lines = cursor.end > 7 ? 14 : 8;
-      const top = Math.min(cursor.start, cursor.end), bottom = Math.max(cursor.start, cursor.end);
-      context.fillStyle = foreground;
-      context.fillRect(x, y + (top / lines) * cellHeight, cellWidth, ((bottom - top + 1) / lines) * cellHeight);
-    }
+    if ((attribute & 0x80) === 0 || blinkOn) drawGlyph(codePoint, x, y, kPalette[attribute & 15]);
+    if (row === cursor.row - 1 && column === cursor.column - 1) drawCursor();
     painted[index] = value;
+  }
+
+  // The cursor: scan lines start..end of a cell of 8 (14 on a monochrome
+  // display), in the colour of its cell's character.
+  function drawCursor() {
+    if (!cursor.visible || !cursorOn) return;
+    const index = cursorIndex();
+    if (index < 0) return;
+    const lines = cursor.end > 7 ? 14 : 8;
+    const top = Math.min(cursor.start, cursor.end), bottom = Math.max(cursor.start, cursor.end);
+    context.fillStyle = kPalette[(cells[index] >>> 16) & 15];
+    context.fillRect((cursor.column - 1) * cellWidth, (cursor.row - 1) * cellHeight + (top / lines) * cellHeight,
+                     cellWidth, ((bottom - top + 1) / lines) * cellHeight);
   }
 
   function cursorIndex() {
@@ -155,13 +166,63 @@ const rangsum = (() => {
       if (index >= 0) painted[index] = 0xFFFFFFFF;
     }
     let changed = false;
-    for (let i = 0; i < cells.length; ++i) {
-      if (cells[i] !== painted[i]) {
-        drawCell(i);
-        changed = true;
+    for (let row = 0; row < rows; ++row) {
+      let first = -1, last = -1;
+      for (let column = 0, i = row * columns; column < columns; ++column, ++i) {
+        if (cells[i] !== painted[i]) {
+          if (first < 0) first = column;
+          last = column;
+        }
       }
+      if (first < 0) continue;
+      paintSpan(row, first, last);
+      changed = true;
     }
-    if (changed) writeMirror();
+    if (changed) mirrorStale = true;
+  }
+
+  // Cells first..last of a row, in runs of one attribute: the background in
+  // one rectangle, printable ASCII in one text (its glyphs stretched to the
+  // cells), other glyphs cell by cell. The cursor on top where it stands.
+  function paintSpan(row, first, last) {
+    const base = row * columns, y = row * cellHeight;
+    for (let start = first; start <= last;) {
+      const attribute = (cells[base + start] >>> 16) & 0xFF;
+      let end = start;
+      while (end < last && ((cells[base + end + 1] >>> 16) & 0xFF) === attribute) ++end;
+      context.fillStyle = kPalette[(attribute >> 4) & 7];
+      context.fillRect(start * cellWidth, y, (end - start + 1) * cellWidth, cellHeight);
+      if ((attribute & 0x80) === 0 || blinkOn) {
+        const foreground = kPalette[attribute & 15];
+        let text = '', textStart = start;
+        const flush = () => {
+          if (text.trim() !== '') {
+            context.fillStyle = foreground;
+            context.save();
+            context.translate(textStart * cellWidth, y + cellHeight / 2);
+            context.scale(textScale, 1);
+            context.textAlign = 'left';
+            context.fillText(text, 0, 1);
+            context.restore();
+          }
+          text = '';
+        };
+        for (let column = start; column <= end; ++column) {
+          const codePoint = cells[base + column] & 0xFFFF;
+          if (codePoint >= 0x20 && codePoint < 0x7F) {
+            if (text === '') textStart = column;
+            text += String.fromCharCode(codePoint);
+          } else {
+            flush();
+            drawGlyph(codePoint, column * cellWidth, y, foreground);
+          }
+        }
+        flush();
+      }
+      for (let column = start; column <= end; ++column) painted[base + column] = cells[base + column];
+      start = end + 1;
+    }
+    if (cursor.row - 1 === row && cursor.column - 1 >= first && cursor.column - 1 <= last) drawCursor();
   }
 
   function rowText(row) {
@@ -169,7 +230,12 @@ const rangsum = (() => {
     for (let column = 0; column < columns; ++column) text += String.fromCharCode(cells[row * columns + column] & 0xFFFF);
     return text.replace(/ +$/, '');
   }
+  // The mirror is written when the program waits, at the end, and during
+  // continuous output at most every kMirrorMs: a count would spend more on
+  // laying out the text than on painting the canvas.
   function writeMirror() {
+    if (!mirrorStale) return;
+    mirrorStale = false;
     const lines = [];
     for (let row = 0; row < rows; ++row) lines.push(rowText(row));
     const text = lines.join('\n');
@@ -178,6 +244,7 @@ const rangsum = (() => {
       mirror.textContent = text;
     }
   }
+  setInterval(writeMirror, kMirrorMs);
 
   setInterval(() => {
     cursorOn = !cursorOn;
@@ -307,6 +374,7 @@ const rangsum = (() => {
       },
       waitForEvent() {
         if (!live()) return new Promise(() => {});
+        writeMirror();
         if (thisRun.queue.length > 0) return Promise.resolve();
         return new Promise((resolve) => { thisRun.waiter = resolve; });
       },
@@ -328,6 +396,7 @@ const rangsum = (() => {
       },
       ended(status) {
         if (!live()) return;
+        writeMirror();
         thisRun.running = false;
         thisRun.status = status;
         inEntry = false;
@@ -355,7 +424,10 @@ const rangsum = (() => {
 
   return {
     start,
-    screenText: () => mirrorText,
+    screenText: () => {
+      writeMirror();
+      return mirrorText;
+    },
     cursor: () => ({
       row: cursor.row,
       column: cursor.column,
