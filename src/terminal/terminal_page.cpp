@@ -38,6 +38,7 @@ void TerminalPage::putCell(uint8_t row, uint8_t column, uint8_t character, uint8
   const int physical = rowOf_[row - 1];
   cells_[physical][column - 1] = Cell{character, attribute};
   touched_[physical][column - 1] = 1;
+  ++cellsWritten_;
 }
 
 void TerminalPage::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) {
@@ -46,6 +47,7 @@ void TerminalPage::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint
   const int count = std::min<int>(length, columns_ - column + 1);
   Cell* cells = &cells_[physical][column - 1];
   for (int i = 0; i < count; ++i) cells[i] = Cell{text[i], attribute};
+  cellsWritten_ += static_cast<uint32_t>(count);
   // A row that a scroll or blank marked whole needs no marks per cell.
   if (!wholeRowTouched_[physical]) std::memset(&touched_[physical][column - 1], 1, static_cast<size_t>(count));
 }
@@ -60,6 +62,7 @@ void TerminalPage::scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttrib
   std::rotate(&rowOf_[top - 1], &rowOf_[top - 1 + lines % height], &rowOf_[bottom]);
   for (int row = bottom - lines + 1; row <= bottom; ++row)
     fillCells(cells_[rowOf_[row - 1]], columns_, Cell{' ', fillAttribute});
+  cellsWritten_ += columns_;
   // A scroll keeps the same rows of cells_ in the block, only in another
   // order; so after a scroll of the same block they are all marked already.
   if (top == scrolledTop_ && bottom == scrolledBottom_) return;
@@ -72,6 +75,7 @@ void TerminalPage::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t 
   const int firstRow = std::max<int>(top, 1), lastRow = std::min<int>(bottom, rows_);
   const int firstColumn = std::max<int>(left, 1), lastColumn = std::min<int>(right, columns_);
   if (firstRow > lastRow || firstColumn > lastColumn) return;
+  cellsWritten_ += static_cast<uint32_t>(lastRow - firstRow + 1) * static_cast<uint32_t>(lastColumn - firstColumn + 1);
   for (int row = firstRow; row <= lastRow; ++row) {
     const int physical = rowOf_[row - 1];
     for (int column = firstColumn; column <= lastColumn; ++column) cells_[physical][column - 1] = Cell{' ', attribute};

@@ -30,6 +30,11 @@ class TerminalPage {
     return wholeRowTouched_[physical] || touched_[physical][column - 1] != 0;
   }
 
+  // Cells written since the count was last cleared (a scroll counts one
+  // row, a blank its cells): a platform paces its updates by it.
+  uint32_t cellsWritten() const { return cellsWritten_; }
+  void clearCellsWritten() { cellsWritten_ = 0; }
+
   void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
   void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) { scrollUpLines(top, bottom, fillAttribute, 1); }
@@ -66,6 +71,7 @@ class TerminalPage {
   // cells_ are all marked in wholeRowTouched_.
   uint8_t scrolledTop_ = 0, scrolledBottom_ = 0;
   uint8_t touched_[kMaxPageRows][kMaxPageColumns];
+  uint32_t cellsWritten_ = 0;
 };
 
 // A cell as a display shows it, kept by the one that draws the page there.

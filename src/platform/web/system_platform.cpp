@@ -8,7 +8,9 @@
 // armed again after the yield, so that the time the page took is not
 // counted as output time. The keyboard is the page's queue of input events,
 // taken into a key queue of PC keystrokes (web_keys.h). Standard input and
-// output are the page: both streams are the console, never redirected.
+// output are the page: both streams are the console, never redirected, so
+// the shared block reader has a source with nothing in it and the shared
+// run-ending rule never has an error to name.
 //
 // Ctrl-C: in an entry, in the key wait and in its pause it is the editor's
 // Break key. Elsewhere (during a count) it ends the run with the status the
@@ -17,7 +19,11 @@
 #include "platform/web/system_platform.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "platform/shared/display_choice.h"
+#include "platform/shared/platform_core.h"
+#include "platform/web/plain_output.h"
 #include "platform/web/system_calls.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_screen.h"
@@ -31,7 +37,20 @@ namespace {
 // reports the Linux program's.
 constexpr int kInterruptedStatus = 130;
 
-class WebPlatform final : public PagedDisplay<WebScreen, WebPlatform> {
+// Standard input of a page: none (never read, since it is the console).
+struct WebStdin {
+  bool regularFile() { return false; }
+  StdinRead readBlock(uint8_t*, size_t) { return {}; }
+  void putBack(size_t) {}
+  void readAhead(size_t) {}
+  StdinRead readByte(uint8_t*) { return {}; }
+  long bytesWaiting() { return 0; }
+};
+
+class WebPlatform;
+using WebPlatformCore = PlatformCore<PagedDisplay<WebScreen, WebPlatform>, WebStdin, WebPlatform>;
+
+class WebPlatform final : public WebPlatformCore {
  public:
   WebPlatform() {
     no87Given_ = web::environmentValue("NO87", no87_, sizeof no87_);
@@ -43,12 +62,7 @@ class WebPlatform final : public PagedDisplay<WebScreen, WebPlatform> {
   DisplayState queryDisplay() override {
     int columns = 80, rows = 25;
     web::pageSize(columns, rows);
-    DisplayState found;
-    found.columns = static_cast<uint8_t>(std::clamp(columns, 1, 255));
-    found.rows = static_cast<uint8_t>(std::clamp(rows, 1, 255));
-    if (found.columns == pageColumnsFor(columns, false) && found.rows == pageRowsFor(rows))
-      display_.setMode(found.columns, found.rows, false);
-    return found;
+    return choosePage(display_, std::clamp(columns, 1, 255), std::clamp(rows, 1, 255), CursorFound{true, 1, 1});
   }
   void bell() override { bellPending_ = true; }
 
@@ -93,9 +107,8 @@ class WebPlatform final : public PagedDisplay<WebScreen, WebPlatform> {
   }
 
   // --- Standard streams -----------------------------------------------------
-  // Both streams are the page's console: nothing is written or read here.
+  // Both streams are the page's console: nothing is written here.
   void writeStdout(const uint8_t*, size_t) override {}
-  int readStdinByte() override { return -1; }
   bool isTerminal(int handle) override { return handle == 0 || handle == 1; }
 
   // --- Process and system ---------------------------------------------------
@@ -107,8 +120,39 @@ class WebPlatform final : public PagedDisplay<WebScreen, WebPlatform> {
     }
     return no87Given_ ? no87_ : nullptr;
   }
-  // The last screen stays, without its cursor; the page says how the run ended.
-  [[noreturn]] void exitProcess(int code) override { endRun(code); }
+
+  // --- The primitives that the shared core and the display half call ---------
+  // Brings the page up to date (also before a read of standard input that
+  // may wait, which a page never makes).
+  void present() {
+    display_.update();
+    pacer_.updated(web::nowMs());
+    if (bellPending_) {
+      bellPending_ = false;
+      web::ringBell();
+    }
+  }
+
+  // During continuous output: an update when the last one is old enough,
+  // then a yield to the page; the pacer counts from the end of the yield.
+  void paceUpdates() {
+    if (!pacer_.clockDue(display_.cellsSinceUpdate())) return;
+    if (!pacer_.updateDue(web::nowMs())) return;
+    present();
+    web::yieldToPage();
+    pullEvents();
+    pacer_.updated(web::nowMs());
+  }
+
+  void afterStdinWait() {}
+  // The end of the run: the last screen stays, without its cursor; the page
+  // says how the run ended.
+  void restoreDisplay() {
+    display_.hideCursor();
+    present();
+  }
+  void errorLine(const char* what, uint32_t) { writePlainError(what, std::strlen(what)); }
+  [[noreturn]] void exitWith(int status) { web::endRun(status); }
 
  private:
   void setReading(bool inEntry, bool reading) {
@@ -126,34 +170,6 @@ class WebPlatform final : public PagedDisplay<WebScreen, WebPlatform> {
       if (key.key == kCtrlCKeystroke && !reading_) endRun(kInterruptedStatus);
       queue_.push(key.key);
     }
-  }
-
-  // Brings the page up to date.
-  void present() {
-    display_.update();
-    pacer_.updated(web::nowMs());
-    if (bellPending_) {
-      bellPending_ = false;
-      web::ringBell();
-    }
-  }
-
-  // During continuous output: an update when the last one is old enough,
-  // then a yield to the page; the pacer counts from the end of the yield.
-  friend class PagedDisplay<WebScreen, WebPlatform>;
-  void paceUpdates() {
-    if (!pacer_.clockDue(display_.cellsSinceUpdate())) return;
-    if (!pacer_.updateDue(web::nowMs())) return;
-    present();
-    web::yieldToPage();
-    pullEvents();
-    pacer_.updated(web::nowMs());
-  }
-
-  [[noreturn]] void endRun(int code) {
-    display_.hideCursor();
-    present();
-    web::endRun(code);
   }
 
   bool inEntry_ = false;
