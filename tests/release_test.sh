@@ -74,13 +74,19 @@ for machine in x86_64 aarch64 i686; do
   esac
 done
 
-# The Debian packages: lintian-clean, of their architecture, the program
-# where the package puts it.
+# The Debian packages: of their architecture, each with the same files owned
+# by root (the static position-independent program's lintian override among
+# them), lintian-clean.
 for arch in amd64 arm64 i386; do
   deb=$dist/rangsum_${version}_$arch.deb
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$(basename "$deb"): Architecture $(dpkg-deb -f "$deb" Architecture)"
-  contents=$(dpkg-deb -c "$deb")
-  grep -q ' \./usr/bin/rangsum$' <<<"$contents" || fail "$(basename "$deb") has no usr/bin/rangsum"
+  files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $2, $6 }')
+  [ "$files" = "root/root ./usr/bin/rangsum
+root/root ./usr/share/doc/rangsum/README.md.gz
+root/root ./usr/share/doc/rangsum/changelog.gz
+root/root ./usr/share/doc/rangsum/copyright
+root/root ./usr/share/lintian/overrides/rangsum
+root/root ./usr/share/man/man1/rangsum.1.gz" ] || fail "$(basename "$deb") lists:"$'\n'"$files"
   lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || {
     cat "$scratch/lintian.log" >&2
     fail "lintian reports errors or warnings on $(basename "$deb")"
