@@ -512,6 +512,27 @@ TEST(TerminalRenderer, CursorShapesAndTheFinalFrame) {
   EXPECT_TRUE(model.scrollRegionReset());
 }
 
+// A change of the cursor's shape is sent as the steady form of the new
+// shape, then its blinking form, in the one update that changes it (Konsole
+// shows a blinking cursor's new shape at once only when its blinking changes
+// too); an update that keeps the shape sends no style.
+TEST(TerminalRenderer, ShapeChangeSendsTheSteadyFormFirst) {
+  TerminalRenderer renderer;
+  renderer.setTerminalSize(80, 25, false);
+  renderer.setMode(80, 25, true);
+  const auto update = [&renderer] {
+    return std::string(reinterpret_cast<const char*>(renderer.updateBytes()), renderer.renderUpdate());
+  };
+  renderer.setCursorShape(7, 7);
+  EXPECT_NE(update().find("\x1b[4 q\x1b[3 q\x1b[?25h"), std::string::npos);
+  renderer.setCursorShape(4, 7);  // insert: the block
+  EXPECT_EQ(update(), "\x1b[?25l\x1b[2 q\x1b[1 q\x1b[?25h");
+  renderer.placeCursor(1, 2);
+  EXPECT_EQ(update().find(" q"), std::string::npos);
+  renderer.setCursorShape(7, 7);
+  EXPECT_EQ(update(), "\x1b[?25l\x1b[4 q\x1b[3 q\x1b[?25h");
+}
+
 // The rows below the text area (the key labels) are no text of the entry:
 // the shell goes on right below the entry, over the labels, and nothing
 // scrolls. Without a text area set, the last row counts as text.

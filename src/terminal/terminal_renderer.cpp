@@ -4,8 +4,9 @@
 //   CSI ? 25 l          hide the cursor (at the start of every update that draws)
 //   CSI ? 25 h          show the cursor (at the end of the update, when the page shows it)
 //   CSI n SP q          cursor style: 1 blinking block (insert shape), 3 blinking
-//                       underline (normal shape); at the end the style the
-//                       terminal reported at start, or 0 (its default)
+//                       underline (normal shape), each sent after its steady
+//                       form (2, 4) in the same update; at the end the style
+//                       the terminal reported at start, or 0 (its default)
 //   CSI H CSI 2 J       home and clear the whole terminal (mode switch, new size,
 //                       new rows in view)
 //   CSI row ; col H     move the cursor (only where the next cell is not where
@@ -258,7 +259,12 @@ void TerminalRenderer::emitCursor() {
   if (page_.cursorVisible) {
     const int style = page_.cursorEnd - page_.cursorStart >= 2 ? kStyleBlock : kStyleUnderline;
     if (style != termCursorStyle_) {
+      // The steady form first: Konsole draws a blinking cursor's new shape
+      // only at its next blink (up to a second later, after the key press
+      // that restarted the blink) unless the blinking changes with it.
       emit("\x1b[");
+      emitNumber(style + 1);
+      emit(" q\x1b[");
       emitNumber(style);
       emit(" q");
       termCursorStyle_ = style;
