@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -176,6 +177,34 @@ TEST_F(SignalKeys, QuitDuringAnUpdateLosesNoRow) {
       }
     }
     EXPECT_GT(previous, 0);
+  }
+}
+
+// The window closes while the program waits in an entry (the terminal's
+// server goes away): its read fails before the kernel's SIGHUP comes, and
+// the run still ends by SIGHUP, every time; with SIGHUP ignored (nohup)
+// it ends with status 1.
+TEST_F(SignalKeys, ClosedWindowEndsBySighupUnlessIgnored) {
+  const ScratchDirectory scratch("rangsum-hangup");
+  const std::string statusFile = scratch.file("status");
+  for (const bool ignored : {false, true}) {
+    for (int run = 0; run < 8; ++run) {
+      SCOPED_TRACE(std::string(ignored ? "SIGHUP ignored" : "SIGHUP at its default") + ", run " + std::to_string(run));
+      std::remove(statusFile.c_str());
+      // A trap with a command is not inherited; an empty one is, as ignored.
+      const std::string trap = ignored ? "trap \"\" HUP" : "trap : HUP";
+      pid_t server = 0;
+      {
+        TmuxSession session(80, 25, "sh -c '" + trap + "; " + program() + "; echo $? > " + statusFile + "'");
+        ASSERT_TRUE(session.waitForText("BIRINCI"));
+        ASSERT_TRUE(session.waitSettled(100));
+        server = session.serverPid();
+        ASSERT_GT(server, 0);
+        ASSERT_EQ(::kill(server, SIGKILL), 0);  // every pane's terminal hangs up
+      }
+      ASSERT_TRUE(waitUntil([&] { return !slurp(statusFile).empty(); }));
+      EXPECT_EQ(std::atoi(slurp(statusFile).c_str()), ignored ? 1 : 128 + SIGHUP);
+    }
   }
 }
 

@@ -196,7 +196,10 @@ class SystemPlatform final : public SystemPlatformCore {
   // Ctrl-Break, which ends an entry by the break path, so nothing waits forever.
   static Keystroke noKeyboard() { return kCtrlBreakKeystroke; }
 
+  // A hang-up ends the run by SIGHUP, unless that is ignored (nohup): then
+  // with status 1.
   [[noreturn]] void terminalGone() {
+    terminal::endByHangUpUnlessIgnored();
     ending_.terminalLost();
     endRun(1);
   }

@@ -89,6 +89,9 @@ InputTranslation foundTranslation;
 const char* failure = "";
 int failureErrno = 0;
 
+// SIGHUP was not ignored at start: a hang-up ends the run by that signal.
+bool hangUpHandled = false;
+
 // How long a handler offers bytes to a terminal that does not take them:
 // this many polls of kRestorePollMs.
 constexpr int kRestorePolls = 10;
@@ -233,10 +236,10 @@ void onContinue(int) {
 
 // Installs the handler unless the signal was ignored when the program
 // started: nohup's SIGHUP, a shell's `trap '' INT`, stay ignored.
-void handleUnlessIgnored(int number, const struct sigaction& action) {
+bool handleUnlessIgnored(int number, const struct sigaction& action) {
   struct sigaction found {};
-  if (::sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
-  ::sigaction(number, &action, nullptr);
+  if (::sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return false;
+  return ::sigaction(number, &action, nullptr) == 0;
 }
 
 // The signals every handler holds off: the terminating ones (one restore
@@ -259,7 +262,10 @@ void installSignals() {
   holdInHandlers(action.sa_mask);
   action.sa_handler = onTerminatingSignal;
   action.sa_flags = static_cast<int>(SA_RESETHAND | SA_ONSTACK);
-  for (int number : kTerminatingSignals) handleUnlessIgnored(number, action);
+  for (int number : kTerminatingSignals) {
+    const bool handled = handleUnlessIgnored(number, action);
+    if (number == SIGHUP) hangUpHandled = handled;
+  }
 
   // SA_RESTART: a resize during a settings change or a blocking call does
   // not make it fail; the key wait's poll still wakes (poll is never
@@ -494,6 +500,10 @@ void drainNearlyFullQueue() {
       for (int k = 0; k < 3; ++k)
         if (keys[k] != _POSIX_VDISABLE && bytes[i] == keys[k]) ::raise(kSignals[k]);
   }
+}
+
+void endByHangUpUnlessIgnored() {
+  if (hangUpHandled) ::raise(SIGHUP);
 }
 
 void setCursorStyleToRestore(int style) { restoreStyle = style; }

@@ -77,6 +77,12 @@ long readAvailable(uint8_t* bytes, size_t capacity);
 // every delivery of standard output.
 void drainNearlyFullQueue();
 
+// The terminal has hung up (its read or write failed, its input ended):
+// unless SIGHUP was ignored at start, the process ends by SIGHUP, through its
+// handler, as when the kernel's SIGHUP comes first, whichever of the two the
+// program sees first. Returns when SIGHUP is ignored (or blocked).
+void endByHangUpUnlessIgnored();
+
 // The cursor style (DECSCUSR) to put back.
 void setCursorStyleToRestore(int style);
 // Writes the final bytes, puts back the settings found at start and closes
