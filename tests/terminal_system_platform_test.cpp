@@ -66,8 +66,8 @@ TEST(SystemPlatform, FailedStandardOutputEndsTheRun) {
     const int wanted = c.errnoWanted;
     const int status = inChild(fd, [](Platform& platform) {
       ::signal(SIGPIPE, SIG_IGN);                       // a closed pipe is then a failed write
-      write(platform, "first");                         // ends the run when the write fails
-      return platform.stdoutWriteError() != 0 ? 2 : 0;  // not reached when it failed
+      write(platform, "first");  // ends the run when the write fails
+      return 0;                  // not reached when it failed
     });
     EXPECT_EQ(status, wanted != 0 ? 1 : 0) << c.name;
     ::close(fd);
@@ -159,7 +159,7 @@ TEST(SystemPlatform, InjectedFaultsLoseNoByte) {
     if (faults::pollsForInput != 2) ::_exit(2);       // it waited for input each time
     if (platform.readStdinByte() != -1) ::_exit(3);   // the real end
     write(platform, "the whole line, in order\r\n");
-    if (platform.stdoutWriteError() != 0) ::_exit(4);
+    // A failed write would have ended the run here, with status 1.
     if (faults::pollsForOutput == 0) ::_exit(5);
     ::_exit(0);
   }

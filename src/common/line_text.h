@@ -1,9 +1,10 @@
 // Lines built in a fixed text area (the program's own lines on standard
-// error, the refusal of an argument): no allocation, and text that does not
-// fit is cut.
+// error, the refusal of an argument, the terminal renderer's updates): no
+// allocation, and text that does not fit is cut.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace rangsum {
@@ -18,6 +19,10 @@ inline size_t appendText(char* line, size_t used, size_t room, const char* text,
 }
 inline size_t appendText(char* line, size_t used, size_t room, const char* text) {
   return appendText(line, used, room, text, std::strlen(text));
+}
+// The same into a byte buffer (a terminal update).
+inline size_t appendText(uint8_t* bytes, size_t used, size_t room, const char* text) {
+  return appendText(reinterpret_cast<char*>(bytes), used, room, text, std::strlen(text));
 }
 
 // The program's own line for standard error: "rangsum: <what>", then

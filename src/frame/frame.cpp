@@ -10,6 +10,7 @@
 #include <csetjmp>
 
 #include "arith/extended.h"
+#include "common/digits.h"
 #include "output/console.h"
 
 namespace rangsum {
@@ -28,9 +29,11 @@ constexpr unsigned kKeyWaitPauseMs = 300;
 // Blanks in front of the NO87 value.
 bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
+// Four hexadecimal digits, capitals, leading zeros.
 void writeHex4(uint16_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) uncheckedOutput(static_cast<uint8_t>(kDigits[(value >> shift) & 0xF]));
+  uint8_t digits[4];
+  const size_t length = appendDigits(digits, 0, sizeof digits, value, 16, 4);
+  for (size_t i = 0; i < length; ++i) uncheckedOutput(digits[i]);
 }
 
 void writeCrLf() {
@@ -138,8 +141,8 @@ uint16_t catchRuntimeError(void (*convert)(void*), void* context) {
 void reportRuntimeError() {
   writeCrLf();
   uncheckedOutputMessage(frame.errorCode);
-  if (frame.errorCode < 0x9800) {
-    if (frame.errorCode < 0x9400) uncheckedOutputText(lookupMessage(message::kIn));
+  if (frame.errorCode < message::kStartupErrorBase) {
+    if (frame.errorCode < message::kEndsInInBase) uncheckedOutputText(lookupMessage(message::kIn));
     uncheckedOutputText(lookupMessage(message::kModule));
     for (int i = 0; i < 8; ++i) uncheckedOutput(static_cast<uint8_t>(moduleName[i]));
     uncheckedOutputText(lookupMessage(message::kAtAddress));

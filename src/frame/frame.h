@@ -40,7 +40,9 @@ inline constexpr uint8_t kErrorExitCode = 255;
 // messages, written after the "run-time error " prefix.
 namespace message {
 inline constexpr uint16_t kErrorNumberLimit = 256;
-inline constexpr uint16_t kErrorBase = 0x1000;  // error N has 0x1000 + N
+inline constexpr uint16_t kErrorBase = 0x1000;         // error N has 0x1000 + N
+inline constexpr uint16_t kEndsInInBase = 0x9400;      // 9400h-97FFh: the text ends in " in "
+inline constexpr uint16_t kStartupErrorBase = 0x9800;  // 9800h on: text only, no module and address
 inline constexpr uint16_t kFatalStartupBase = 0x9A00;
 inline constexpr uint16_t kUnprintableError = 0x10FF;
 inline constexpr uint16_t kRedoFromStart = 0x8000;

@@ -1,7 +1,10 @@
 // The one interface between the program and the machine it runs on: the text
 // display, the keyboard, the standard streams and the process. The program's
-// rooms and the terminal model use it; only the operating-system rooms under
-// src/platform implement it, and nothing else reaches the operating system.
+// rooms and the terminal model use it; the operating-system rooms under
+// src/platform implement it, on halves written once below them (the terminal
+// model's PagedDisplay: the page's writes; platform/shared's PlatformCore:
+// standard input and the run's end), and nothing else reaches the operating
+// system.
 //
 // Rows and columns are 1-based everywhere, as on the text screen.
 #pragma once
@@ -116,9 +119,6 @@ class Platform {
   // process's platforms then end the run (exit status 1, the error named on
   // standard error).
   virtual void writeStdout(const uint8_t* bytes, size_t length) = 0;
-  // The system's error number of the first failed write to standard output
-  // during the run; 0 while none has failed.
-  virtual int stdoutWriteError() const { return 0; }
   // One byte of standard input, 0..255, or -1 when standard input has ended.
   virtual int readStdinByte() = 0;
   // The same without a wait: the next byte when it is there already (of a

@@ -2,8 +2,8 @@
 // (or `-h`, and on Windows `/?`) and `--version` answer and end the process;
 // any other argument is refused in the form the GNU tools use (the argument
 // quoted, its control bytes escaped), before anything touches the terminal;
-// no argument starts the dialogue. Each operating system's main writes the
-// answer with its own plain output.
+// no argument starts the dialogue. The one main (main.cpp) writes the answer
+// with the plain output of the platform it is built for.
 #pragma once
 
 #include <cstddef>

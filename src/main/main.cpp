@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     case rangsum::CommandAction::Version:
       return rangsum::writePlainOutput(rangsum::kVersionText, rangsum::kVersionTextLength);
     case rangsum::CommandAction::Refuse: {
-      static char text[1024];
+      char text[1024];
       rangsum::writePlainError(text, rangsum::refusalText(line, text, sizeof text));
       return rangsum::kUsageExitStatus;
     }

@@ -22,6 +22,18 @@ StdoutBuffer detail::stdoutBuffer;
 
 namespace {
 
+// The control codes that the screen and the stream act on.
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kHome = 11;      // VT: to the print area's first row, column 1
+constexpr uint8_t kFormFeed = 12;  // clears the screen
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kCursorRight = 28;
+constexpr uint8_t kCursorLeft = 29;
+constexpr uint8_t kCursorUp = 30;
+constexpr uint8_t kCursorDown = 31;
+
 // Cursor scan lines (first, last) for colour and monochrome displays.
 struct Shape {
   uint8_t start, end;
@@ -79,25 +91,25 @@ bool insidePrintArea() {
 bool screenAct(uint8_t c) {
   // clang-format off
   switch (c) {
-    case 7:
+    case kBell:
       platform().bell();
       break;
-    case 9:
+    case kTab:
       do screenPrintable(' ');
       while ((console.cursorColumn - 1) % kTabStop != 0);
       break;
-    case 10:
-    case 13:
+    case kLineFeed:
+    case kCarriageReturn:
       screenNewLine();
       break;
-    case 11:
+    case kHome:
       console.cursorRow = console.printAreaTop;
       console.cursorColumn = 1;
       break;
-    case 12:
+    case kFormFeed:
       clearScreen();
       break;
-    case 28:  // cursor right
+    case kCursorRight:
       if (console.cursorColumn < console.screenWidth) {
         ++console.cursorColumn;
       } else if (insidePrintArea() && console.cursorRow != console.printAreaBottom) {
@@ -105,7 +117,7 @@ bool screenAct(uint8_t c) {
         console.cursorColumn = 1;
       }
       break;
-    case 29:  // cursor left
+    case kCursorLeft:
       if (console.cursorColumn > 1) {
         --console.cursorColumn;
       } else if (insidePrintArea() && console.cursorRow != console.printAreaTop) {
@@ -113,10 +125,10 @@ bool screenAct(uint8_t c) {
         console.cursorColumn = console.screenWidth;
       }
       break;
-    case 30:  // cursor up
+    case kCursorUp:
       if (insidePrintArea() && console.cursorRow != console.printAreaTop) --console.cursorRow;
       break;
-    case 31:  // cursor down
+    case kCursorDown:
       if (insidePrintArea() && console.cursorRow != console.printAreaBottom) ++console.cursorRow;
       break;
     default:
@@ -134,7 +146,7 @@ void screenCharacter(uint8_t c) {
 }
 
 // Codes that the stream path treats specially (TAB, LF, VT, FF, CR).
-bool streamControl(uint8_t c) { return c >= 9 && c <= 13; }
+bool streamControl(uint8_t c) { return c >= kTab && c <= kCarriageReturn; }
 
 // The stream path: one byte per character, CR LF for either line break.
 void streamCharacter(uint8_t c) {
@@ -145,19 +157,19 @@ void streamCharacter(uint8_t c) {
   }
   // clang-format off
   switch (c) {
-    case 10:
-    case 13:
-      writeStdoutByte(13);
-      writeStdoutByte(10);
+    case kLineFeed:
+    case kCarriageReturn:
+      writeStdoutByte(kCarriageReturn);
+      writeStdoutByte(kLineFeed);
       console.streamColumn = 1;
       break;
-    case 11:
-    case 12:
+    case kHome:
+    case kFormFeed:
       writeStdoutByte(c);
       console.streamColumn = 1;
       break;
-    case 9:
-      writeStdoutByte(9);
+    case kTab:
+      writeStdoutByte(kTab);
       console.streamColumn = static_cast<uint8_t>(((console.streamColumn - 1) / kTabStop + 1) * kTabStop + 1);
       break;
   }
@@ -411,13 +423,13 @@ void teletypeWrite(uint8_t c) {
   };
   // clang-format off
   switch (c) {
-    case 7:
+    case kBell:
       platform().bell();
       break;
-    case 13:
+    case kCarriageReturn:
       console.cursorColumn = 1;
       break;
-    case 10:
+    case kLineFeed:
       lineFeed();
       break;
     default:

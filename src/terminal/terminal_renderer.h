@@ -9,14 +9,14 @@
 #include <cstdint>
 
 #include "interface/platform.h"
-#include "terminal/terminal_page.h"
+#include "terminal/page_view.h"
 
 namespace rangsum {
 
-class TerminalRenderer {
+// The page and its view on the terminal (which cells it shows, the runs to
+// draw, the cursor's place) are the PageView's; the renderer only emits.
+class TerminalRenderer : public PageView {
  public:
-  TerminalRenderer();
-
   // UTF-8 glyphs of the PC character set, or printable ASCII and '?'.
   void setUtf8(bool utf8) { utf8_ = utf8; }
   // The terminal's real size. With redraw, a change clears the terminal and
@@ -27,36 +27,21 @@ class TerminalRenderer {
   // and the shell used the terminal): the next update clears it and draws
   // the whole page, attributes and cursor shape included.
   void redrawAll() {
-    clearPending_ = true;
+    requestClear();
     termAttribute_ = -1;
     termCursorStyle_ = -1;
   }
-  int terminalColumns() const { return termColumns_; }
-  int terminalRows() const { return termRows_; }
+  int terminalColumns() const { return displayColumns(); }
+  int terminalRows() const { return displayRows(); }
 
-  // --- The page (the display services of the platform) ---------------------
-  const TerminalPage& page() const { return page_; }
-  // The page gets the geometry and is blank. With clearTerminal (a mode
-  // switch) the terminal is cleared and its cursor homed at the next update;
-  // without, the terminal's text stays until cells are written over it.
-  void setMode(uint8_t columns, uint8_t rows, bool clearTerminal = true);
-  // The output's text ends at that page row (the rows below hold key
-  // labels): terminalTextEndRow looks no further. Default: the last row.
-  void setTextAreaEnd(uint8_t lastRow) { textAreaEnd_ = lastRow; }
+  // --- The page (the display services of the platform; the rest are the
+  // PageView's) ---------------------------------------------------------------
   // The console bell, sent with the next update.
   void ringBell() { bellPending_ = true; }
-  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
-  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
   void scrollUp(uint8_t top, uint8_t bottom, uint8_t fillAttribute) { scrollUpLines(top, bottom, fillAttribute, 1); }
-  // scrollUp `count` times, in one step.
+  // scrollUp `count` times, in one step; the terminal scrolls the same at
+  // the next update.
   void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count);
-  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
-  void placeCursor(uint8_t row, uint8_t column) { page_.placeCursor(row, column); }
-  void setCursorShape(uint8_t start, uint8_t end) { page_.setCursorShape(start, end); }
-  void hideCursor() { page_.hideCursor(); }
-
-  // Cells written since the last update (for the pacing of updates in the platform).
-  uint32_t cellsSinceUpdate() const { return cellsSinceUpdate_; }
 
   // --- Updates of the terminal -------------------------------------------------
   // Builds the bytes that bring the terminal up to date; 0 when it already is.
@@ -82,8 +67,8 @@ class TerminalRenderer {
   // default attributes, the cursor at (row, column) or, when that is behind
   // text (column > 1) or the text goes on below it (textEndRow > row), at
   // the start of the row after textEndRow, the cursor style cursorStyle, the
-  // cursor visible. No allocation and no library call, so that a signal
-  // handler may build them. Returns the length; out needs room for
+  // cursor visible. No allocation and no library call but memcpy and
+  // strlen (async-signal-safe), so that a signal handler may build them. Returns the length; out needs room for
   // kRestoreMax bytes.
   static constexpr size_t kRestoreMax = 64;
   static size_t restoreSequence(uint8_t* out, int row, int column, int textEndRow, int cursorStyle);
@@ -98,11 +83,6 @@ class TerminalRenderer {
   // attribute change and a three-byte glyph, plus scrolls and the cursor.
   static constexpr size_t kUpdateCapacity = kMaxPageRows * kMaxPageColumns * (8 + 13 + 3) + 4096;
 
-  int visibleRows() const;
-  bool pageRowBlank(int row) const;
-  int visibleColumns() const;
-  void forgetShown();
-  void count(int cells) { cellsSinceUpdate_ += static_cast<uint32_t>(cells); }
   void emit(const char* text);
   void emitNumber(int value);
   void emitCursorTo(int row, int column);
@@ -112,18 +92,10 @@ class TerminalRenderer {
   void emitCursor();
 
   bool utf8_ = true;
-  int termColumns_ = kDefaultPageColumns, termRows_ = kDefaultPageRows;
-  // Cells that the page never had written keep whatever the terminal
-  // showed before (the page records which ones were written).
-  TerminalPage page_;
-  ShownCell shown_[kMaxPageRows][kMaxPageColumns];  // terminal rows x columns in view
-  int viewTop_ = 0;                                 // page rows above the terminal's first row
-  bool clearPending_ = false;
   bool bellPending_ = false;
   Scroll scrolls_[kMaxScrolls];
   int scrollCount_ = 0;
   bool scrollsLost_ = false;
-  uint32_t cellsSinceUpdate_ = 0;
 
   // The terminal's state as the updates left it.
   int termCursorRow_ = 0, termCursorColumn_ = 0;  // 0: not known
@@ -133,7 +105,6 @@ class TerminalRenderer {
   int styleToRestore_ = 0;
   int finalRow_ = 1, finalColumn_ = 1;
   int textEndRow_ = 1;
-  int textAreaEnd_ = 255;  // page rows; beyond the last: every row
 
   uint8_t out_[kUpdateCapacity];
   size_t used_ = 0;

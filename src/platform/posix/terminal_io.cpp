@@ -55,6 +55,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/posix/system_calls.h"
 #include "terminal/terminal_renderer.h"
@@ -65,6 +66,12 @@ volatile sig_atomic_t stdinReadAhead = 0;
 
 namespace {
 
+// The globals below are the signal handlers': a handler can reach nothing
+// else. They restore the terminal (its descriptor and saved settings, the
+// restore's cursor and style, whether it is done), finish the update under
+// way (the write's bytes and progress), take the terminal again after a stop
+// (readingKeys) and note a resize or a continue for the main path. What only
+// the main path uses lives in the terminal object (opened) further down.
 int ttyFd = -1;
 termios savedSettings;
 volatile sig_atomic_t terminalRestored = 0;  // the final bytes have been written
@@ -83,11 +90,15 @@ volatile sig_atomic_t writingDone = 0;
 volatile sig_atomic_t writingRow = 1;
 volatile sig_atomic_t writingColumn = 1;
 volatile sig_atomic_t writingTextEndRow = 1;
-// Bytes queued before raw mode was taken, still to be read back as typed.
-long typeAheadToMap = 0;
-InputTranslation foundTranslation;
-const char* failure = "";
-int failureErrno = 0;
+// The terminal as the main path keeps it; no handler reads it.
+struct OpenedTerminal {
+  long typeAheadToMap = 0;  // bytes queued before raw mode was taken, still to be read back as typed
+  InputTranslation foundTranslation;
+  const char* failure = "";  // what open() could not do, and its errno
+  int failureErrno = 0;
+  sigset_t maskBeforeHold{};  // the signal mask holdEndingSignals puts back
+};
+OpenedTerminal opened;
 
 // SIGHUP was not ignored at start: a hang-up ends the run by that signal.
 bool hangUpHandled = false;
@@ -323,8 +334,8 @@ void waitForTheForeground(int fd) {
 }
 
 OpenResult failed(const char* what, int error) {
-  failure = what;
-  failureErrno = error;
+  opened.failure = what;
+  opened.failureErrno = error;
   return OpenResult::Failed;
 }
 
@@ -367,7 +378,7 @@ OpenResult open(bool batch) {
   ttyFd = fd;
   const cc_t endOfFile = savedSettings.c_cc[VEOF];
   const bool canonical = (savedSettings.c_lflag & ICANON) != 0 && endOfFile != _POSIX_VDISABLE;
-  foundTranslation =
+  opened.foundTranslation =
       InputTranslation{(savedSettings.c_iflag & ICRNL) != 0, (savedSettings.c_iflag & INLCR) != 0,
                        (savedSettings.c_iflag & IGNCR) != 0, canonical ? static_cast<uint8_t>(endOfFile) : uint8_t{0}};
   const termios raw = rawSettings(false);
@@ -378,7 +389,7 @@ OpenResult open(bool batch) {
     sys::close(fd);
     return failed("cannot set the terminal's mode", error);
   }
-  typeAheadToMap = sys::bytesQueued(ttyFd);
+  opened.typeAheadToMap = sys::bytesQueued(ttyFd);
   return OpenResult::Opened;
 }
 
@@ -386,8 +397,8 @@ bool isOpen() { return ttyFd >= 0 && !terminalRestored; }
 
 int inputDescriptor() { return isOpen() ? ttyFd : -1; }
 
-const char* openFailure() { return failure; }
-int openError() { return failureErrno; }
+const char* openFailure() { return opened.failure; }
+int openError() { return opened.failureErrno; }
 
 uint8_t eraseByte() {
   if (ttyFd < 0) return 0x7F;
@@ -477,8 +488,8 @@ long readAvailable(uint8_t* bytes, size_t capacity) {
     const ssize_t got = sys::read(ttyFd, bytes, capacity);
     if (got < 0 && errno == EAGAIN) return 0;
     if (got <= 0) return -1;  // end of file or an error: the terminal has gone away
-    for (long i = 0; i < got && typeAheadToMap > 0; ++i, --typeAheadToMap)
-      bytes[i] = asTyped(bytes[i], foundTranslation);
+    for (long i = 0; i < got && opened.typeAheadToMap > 0; ++i, --opened.typeAheadToMap)
+      bytes[i] = asTyped(bytes[i], opened.foundTranslation);
     return got;
   }
   return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) ? -1 : 0;
@@ -497,7 +508,7 @@ void drainNearlyFullQueue() {
     if (got <= 0) return;
     queued -= got;
     for (long i = 0; i < got; ++i)
-      for (int k = 0; k < 3; ++k)
+      for (size_t k = 0; k < std::size(kSignals); ++k)
         if (keys[k] != _POSIX_VDISABLE && bytes[i] == keys[k]) ::raise(kSignals[k]);
   }
 }
@@ -528,15 +539,14 @@ int restore(const uint8_t* finalBytes, size_t length) {
 void holdEndingSignals(bool hold) {
   // The mask before the hold is put back as it was: a signal the parent left
   // blocked stays blocked.
-  static sigset_t before;
   if (!hold) {
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::sigprocmask(SIG_SETMASK, &opened.maskBeforeHold, nullptr);
     return;
   }
   sigset_t mask;
   sigemptyset(&mask);
   for (int number : kTerminatingSignals) sigaddset(&mask, number);
-  ::sigprocmask(SIG_BLOCK, &mask, &before);
+  ::sigprocmask(SIG_BLOCK, &mask, &opened.maskBeforeHold);
 }
 
 int64_t milliseconds() {

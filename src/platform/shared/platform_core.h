@@ -24,7 +24,6 @@ class PlatformCore : public Base {
  public:
   int readStdinByteIfThere() override { return stdinByteIfThere(stdin_, owner()); }
   int readStdinByte() override { return stdinByte(stdin_, owner()); }
-  int stdoutWriteError() const override { return static_cast<int>(ending_.stdoutError()); }
   void noteStdinEndedInEntry() override { ending_.stdinEndedInEntry(); }
   void noteExitStatus(int code) override { ending_.noteExitStatus(code); }
   [[noreturn]] void exitProcess(int code) override { endRun(code); }

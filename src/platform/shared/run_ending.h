@@ -40,7 +40,6 @@ class RunEnding {
     stdoutErrorNamed_ = named;
   }
   bool stdoutFailed() const { return stdoutError_ != 0; }
-  uint32_t stdoutError() const { return stdoutError_; }
 
   // An entry was cut off by the end of redirected input: the dialogue shows
   // only "Unprintable error", since input whose lines end in line feeds

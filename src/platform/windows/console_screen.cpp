@@ -10,12 +10,11 @@ namespace rangsum {
 void ConsoleScreen::attach(HANDLE output, const CONSOLE_SCREEN_BUFFER_INFO& info, const CONSOLE_CURSOR_INFO& cursor) {
   output_ = output;
   window_ = info.srWindow;
+  setDisplaySize(windowColumns(), windowRows());
   foundCursor_ = cursor;
   shownCursorSize_ = cursor.dwSize;
   shownCursorVisible_ = cursor.bVisible != FALSE;
   shownCursor_ = info.dwCursorPosition;
-  for (auto& row : shown_)
-    for (auto& cell : row) cell = ShownCell{' ', 7, false};
 }
 
 void ConsoleScreen::setWindow(const SMALL_RECT& window) {
@@ -23,47 +22,13 @@ void ConsoleScreen::setWindow(const SMALL_RECT& window) {
       window.Bottom == window_.Bottom)
     return;
   window_ = window;
-  clearPending_ = true;
-}
-
-int ConsoleScreen::visibleRows() const { return std::max(1, std::min<int>(page_.rows(), windowRows())); }
-int ConsoleScreen::visibleColumns() const { return std::max(1, std::min<int>(page_.columns(), windowColumns())); }
-
-void ConsoleScreen::setMode(uint8_t columns, uint8_t rows, bool clearWindow) {
-  page_.reset(columns, rows);
-  if (clearWindow) clearPending_ = true;
-}
-
-void ConsoleScreen::putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute) {
-  page_.putCell(row, column, character, attribute);
-  ++cellsSinceUpdate_;
-}
-
-void ConsoleScreen::putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute) {
-  page_.putRun(row, column, text, length, attribute);
-  cellsSinceUpdate_ += length;
-}
-
-void ConsoleScreen::scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count) {
-  page_.scrollUpLines(top, bottom, fillAttribute, count);
-  cellsSinceUpdate_ += page_.columns();
-}
-
-void ConsoleScreen::blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute) {
-  page_.blankRect(top, left, bottom, right, attribute);
-  cellsSinceUpdate_ += static_cast<uint32_t>(right - left + 1) * static_cast<uint32_t>(bottom - top + 1);
+  setDisplaySize(windowColumns(), windowRows());
+  requestClear();
 }
 
 DWORD ConsoleScreen::cursorSize(uint8_t start, uint8_t end) {
   const int lines = std::clamp(end - start + 1, 1, 8);
   return static_cast<DWORD>(lines * 100 / 8);
-}
-
-bool ConsoleScreen::pageRowBlank(int row) const {
-  const Cell* cells = page_.row(row);
-  for (int column = 0; column < page_.columns(); ++column)
-    if (cells[column].character != ' ' && cells[column].character != 0) return false;
-  return true;
 }
 
 bool ConsoleScreen::writeRun(int windowRow, int column, int end, const Cell* cells) {
@@ -73,7 +38,7 @@ bool ConsoleScreen::writeRun(int windowRow, int column, int end, const Cell* cel
     const Cell& cell = cells[column - 1 + i];
     run[i].Char.UnicodeChar = static_cast<WCHAR>(glyphCodePoint(cell.character));
     run[i].Attributes = cell.attribute;
-    shown_[windowRow - 1][column - 1 + i] = ShownCell{cell.character, cell.attribute, true};
+    drawn(windowRow, column + i, cell);
   }
   SMALL_RECT region{static_cast<SHORT>(window_.Left + column - 1), static_cast<SHORT>(window_.Top + windowRow - 1),
                     static_cast<SHORT>(window_.Left + end - 1), static_cast<SHORT>(window_.Top + windowRow - 1)};
@@ -81,7 +46,7 @@ bool ConsoleScreen::writeRun(int windowRow, int column, int end, const Cell* cel
 }
 
 bool ConsoleScreen::update() {
-  cellsSinceUpdate_ = 0;
+  updateStarts();
   if (!attached()) return true;
   // The window as the console has it now: a change of its height or a
   // scroll sends no buffer-size event when the buffer is larger than the
@@ -89,13 +54,7 @@ bool ConsoleScreen::update() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!win::calls.getScreenBufferInfo(output_, &info)) return false;
   setWindow(info.srWindow);
-  const int rows = visibleRows();
-  const int columns = visibleColumns();
-  const int top = std::clamp(page_.cursorRow - rows, 0, page_.rows() - rows);
-  if (top != viewTop_) {
-    viewTop_ = top;
-    clearPending_ = true;
-  }
+  const bool clear = beginUpdate();
   bool hidden = false;
   auto hideWhileDrawing = [&] {
     if (hidden || !shownCursorVisible_) return true;
@@ -104,35 +63,16 @@ bool ConsoleScreen::update() {
     shownCursorVisible_ = false;
     return win::calls.setCursorInfo(output_, &off) != FALSE;
   };
-  if (clearPending_) {
-    if (!hideWhileDrawing() || !win::calls.fillOutput(output_, window_, 7)) return false;
-    for (auto& row : shown_)
-      for (auto& cell : row) cell = ShownCell{' ', 7, true};
-    clearPending_ = false;
+  if (clear) {
+    if (!hideWhileDrawing() || !win::calls.fillOutput(output_, window_, kNormalAttribute)) return false;
+    displayCleared(true);  // the window holds blanks of the normal attribute now
   }
+  const int rows = visibleRows();
   for (int row = 1; row <= rows; ++row) {
-    const int pageRow = row + viewTop_;
-    const Cell* cells = page_.row(pageRow);
-    const ShownCell* shown = shown_[row - 1];
-    auto needed = [&](int column) {
-      return needsDrawing(shown[column - 1], cells[column - 1], page_.touched(pageRow, column));
-    };
-    int column = 1;
-    while (column <= columns) {
-      if (!needed(column)) {
-        ++column;
-        continue;
-      }
-      // One run from here to the last needed cell of the row, never over a
-      // cell that this screen did not draw and the program did not write.
-      int end = column;
-      for (int next = column + 1; next <= columns; ++next) {
-        if (needed(next)) {
-          end = next;
-        } else if (!shown[next - 1].known) {
-          break;
-        }
-      }
+    const Cell* cells = viewRow(row);
+    int column = 1, end = 0;
+    // One run to the last cell of the row to draw: a write per run.
+    while (nextRun(row, column, end, kNoBridgeLimit)) {
       if (!hideWhileDrawing() || !writeRun(row, column, end, cells)) return false;
       column = end + 1;
     }
@@ -141,21 +81,16 @@ bool ConsoleScreen::update() {
 }
 
 bool ConsoleScreen::placeConsoleCursor() {
-  const int rows = visibleRows();
-  const int row = std::clamp(page_.cursorRow - viewTop_, 1, rows);
-  const int column =
-      std::clamp<int>(page_.cursorColumn, 1, std::min(windowColumns(), std::max<int>(page_.columns(), 1)));
-  // The rows below the cursor's that hold text, down to the text area's end.
-  const int lastTextRow = std::min(rows, std::min<int>(textAreaEnd_, page_.rows()) - viewTop_);
-  textEndRow_ = row;
-  while (textEndRow_ < lastTextRow && !pageRowBlank(textEndRow_ + 1 + viewTop_)) ++textEndRow_;
-  const COORD position{static_cast<SHORT>(window_.Left + column - 1), static_cast<SHORT>(window_.Top + row - 1)};
+  const CursorPlace place = cursorPlace();
+  textEndRow_ = place.textEndRow;
+  const COORD position{static_cast<SHORT>(window_.Left + place.column - 1),
+                       static_cast<SHORT>(window_.Top + place.row - 1)};
   if (position.X != shownCursor_.X || position.Y != shownCursor_.Y) {
     if (!win::calls.setCursorPosition(output_, position)) return false;
     shownCursor_ = position;
   }
-  const bool visible = page_.cursorVisible;
-  const DWORD size = visible ? cursorSize(page_.cursorStart, page_.cursorEnd) : shownCursorSize_;
+  const bool visible = page().cursorVisible;
+  const DWORD size = visible ? cursorSize(page().cursorStart, page().cursorEnd) : shownCursorSize_;
   if (visible != shownCursorVisible_ || size != shownCursorSize_) {
     const CONSOLE_CURSOR_INFO info{size, visible ? TRUE : FALSE};
     if (!win::calls.setCursorInfo(output_, &info)) return false;

@@ -14,11 +14,18 @@
 #include <cstdint>
 
 #include "interface/platform.h"
-#include "terminal/terminal_page.h"
+#include "terminal/page_view.h"
 
 namespace rangsum {
 
-class ConsoleScreen {
+// The console's cursor where the console reports none: a visible underline
+// of a quarter of the cell.
+inline constexpr CONSOLE_CURSOR_INFO kDefaultConsoleCursor{25, TRUE};
+
+// The page and its view on the console's window (which cells it shows, the
+// runs to draw, the cursor's place) are the PageView's; the screen only
+// writes the runs and places the cursor.
+class ConsoleScreen : public PageView {
  public:
   // The console output to draw on, and its window as found at start; the
   // cursor info found there is put back by restore.
@@ -30,25 +37,6 @@ class ConsoleScreen {
   void setWindow(const SMALL_RECT& window);
   int windowColumns() const { return window_.Right - window_.Left + 1; }
   int windowRows() const { return window_.Bottom - window_.Top + 1; }
-
-  // --- The page (the display services of the platform) ---------------------
-  const TerminalPage& page() const { return page_; }
-  // The page gets the geometry and is blank. With clearWindow (a mode
-  // switch) the window is blanked at the next update; without, what the
-  // console shows stays until cells are written over it.
-  void setMode(uint8_t columns, uint8_t rows, bool clearWindow);
-  // The output's text lies in rows 1..lastRow of the page (the rows below
-  // hold the key labels): the restore at the end looks for its end no further down.
-  void setTextAreaEnd(uint8_t lastRow) { textAreaEnd_ = lastRow; }
-  void putCell(uint8_t row, uint8_t column, uint8_t character, uint8_t attribute);
-  void putRun(uint8_t row, uint8_t column, const uint8_t* text, uint16_t length, uint8_t attribute);
-  void scrollUpLines(uint8_t top, uint8_t bottom, uint8_t fillAttribute, uint16_t count);
-  void blankRect(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t attribute);
-  void placeCursor(uint8_t row, uint8_t column) { page_.placeCursor(row, column); }
-  void setCursorShape(uint8_t start, uint8_t end) { page_.setCursorShape(start, end); }
-  void hideCursor() { page_.hideCursor(); }
-  // Cells written since the last update (for the pacing of updates).
-  uint32_t cellsSinceUpdate() const { return cellsSinceUpdate_; }
 
   // Brings the console up to date, on the window the console has now. False
   // when the console refused a call (it has gone away).
@@ -66,26 +54,17 @@ class ConsoleScreen {
   static DWORD cursorSize(uint8_t start, uint8_t end);
 
  private:
-  int visibleRows() const;
-  int visibleColumns() const;
-  bool pageRowBlank(int row) const;
   bool writeRun(int windowRow, int column, int end, const Cell* cells);
   bool placeConsoleCursor();
 
   HANDLE output_ = INVALID_HANDLE_VALUE;
   SMALL_RECT window_{0, 0, 79, 24};
-  CONSOLE_CURSOR_INFO foundCursor_{25, TRUE};
-  TerminalPage page_;
-  ShownCell shown_[kMaxPageRows][kMaxPageColumns];  // window rows x columns in view
-  int viewTop_ = 0;                                 // page rows above the window's first row
-  bool clearPending_ = false;
-  uint32_t cellsSinceUpdate_ = 0;
+  CONSOLE_CURSOR_INFO foundCursor_ = kDefaultConsoleCursor;
   // The console's cursor as the updates left it.
   COORD shownCursor_{-1, -1};
   DWORD shownCursorSize_ = 0;
   bool shownCursorVisible_ = true;
-  int textAreaEnd_ = 255;  // page rows; beyond the last: every row
-  int textEndRow_ = 1;     // the last window row of the text the cursor stands in
+  int textEndRow_ = 1;  // the last window row of the text the cursor stands in
 };
 
 }  // namespace rangsum

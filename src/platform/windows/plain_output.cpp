@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/digits.h"
 #include "common/line_text.h"
 #include "platform/windows/system_calls.h"
 
@@ -25,11 +26,7 @@ size_t appendReason(char* line, size_t used, size_t room, uint32_t error) {
   if (length > 0) return used + length;
   static constexpr char kCode[] = "system error ";
   used = appendText(line, used, room, kCode, sizeof kCode - 1);
-  char digits[10];
-  int count = 0;
-  for (uint32_t rest = error; count == 0 || rest != 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
-  while (count > 0 && used < room) line[used++] = digits[--count];
-  return used;
+  return appendDigits(line, used, room, error);
 }
 
 }  // namespace

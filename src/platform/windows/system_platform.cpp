@@ -129,7 +129,7 @@ HANDLE openConsole(const wchar_t* name) {
 HANDLE faultConsoleIn = INVALID_HANDLE_VALUE;
 HANDLE faultConsoleOut = INVALID_HANDLE_VALUE;
 DWORD faultInputMode = 0;
-CONSOLE_CURSOR_INFO faultCursor{25, TRUE};
+CONSOLE_CURSOR_INFO faultCursor = kDefaultConsoleCursor;
 
 LONG WINAPI onFault(EXCEPTION_POINTERS*) {
   if (faultConsoleIn != INVALID_HANDLE_VALUE) ::SetConsoleMode(faultConsoleIn, faultInputMode);
@@ -295,7 +295,7 @@ class WindowsPlatform final : public WindowsPlatformCore {
     consoleIn_ = openConsole(L"CONIN$");
     consoleOut_ = openConsole(L"CONOUT$");
     CONSOLE_SCREEN_BUFFER_INFO info;
-    CONSOLE_CURSOR_INFO cursor{25, TRUE};
+    CONSOLE_CURSOR_INFO cursor = kDefaultConsoleCursor;
     if (consoleIn_ == INVALID_HANDLE_VALUE || consoleOut_ == INVALID_HANDLE_VALUE ||
         !win::calls.getConsoleMode(consoleIn_, &foundInputMode_) || !win::calls.getScreenBufferInfo(consoleOut_, &info))
       return;
