@@ -1,12 +1,13 @@
 // The fixed-area text writers of src/common: the bounded append, the
 // program's line for standard error, the digits of a number. Text that does
 // not fit is cut, never written past the room.
+#include "common/line_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/digits.h"
-#include "common/line_text.h"
 
 namespace rangsum {
 namespace {

@@ -65,9 +65,9 @@ TEST(SystemPlatform, FailedStandardOutputEndsTheRun) {
     ASSERT_GE(fd, 0) << c.name;
     const int wanted = c.errnoWanted;
     const int status = inChild(fd, [](Platform& platform) {
-      ::signal(SIGPIPE, SIG_IGN);                       // a closed pipe is then a failed write
-      write(platform, "first");  // ends the run when the write fails
-      return 0;                  // not reached when it failed
+      ::signal(SIGPIPE, SIG_IGN);  // a closed pipe is then a failed write
+      write(platform, "first");    // ends the run when the write fails
+      return 0;                    // not reached when it failed
     });
     EXPECT_EQ(status, wanted != 0 ? 1 : 0) << c.name;
     ::close(fd);
