@@ -122,6 +122,9 @@ export class PageSide {
       button.click();
     }, label);
   }
+  async clickRunAgain() {
+    await this.page.click('#again');
+  }
   // Answers the key wait: a key typed during its pause is thrown away, so
   // the key is typed again until the run ends.
   async answerKeyWait() {

@@ -1,11 +1,11 @@
 // The self-contained page opened from disk (file://, no server): it answers
-// the entries 1 and 3 with the total 6, ends with status 0, and asks for no
-// file beside itself.
+// the entries 1 and 3 with the total 6, ends with status 0, asks for no file
+// beside itself, and runs again on "Run again".
 import assert from 'node:assert/strict';
 import {join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 
-import {launchBrowser, pageDir, PageSide} from './harness.mjs';
+import {launchBrowser, pageDir, PageSide, waitUntil} from './harness.mjs';
 
 const url = pathToFileURL(join(pageDir, 'rangsum.html')).href;
 const browser = await launchBrowser();
@@ -19,6 +19,10 @@ try {
   const shown = await page.settled();
   assert.deepEqual(shown.rows.slice(0, 4),
                    ['BIRINCI SAYIYI GIRIN     : 1', 'IKINCI SAYIYI GIRIN      : 3', ' 1  2  3', 'TOPLAM   : 6']);
+  // Run again: a new run of the program on the same page.
+  await page.clickRunAgain();
+  await waitUntil(async () => (await page.running()) && (await page.showsText('BIRINCI')), 'the new run\'s prompt');
+  assert.deepEqual((await page.settled()).rows.slice(0, 2), ['BIRINCI SAYIYI GIRIN     :', '']);
   assert.deepEqual(page.errors, []);
   // The WebAssembly inside the file is read from a data: address.
   assert.deepEqual(page.requests.filter((request) => !request.startsWith('data:')), [url],
