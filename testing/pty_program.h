@@ -168,6 +168,13 @@ class PtyProgram {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
   }
+  // Bytes typed at the terminal that nobody has read (what the shell would
+  // read next).
+  int inputQueued() const {
+    int queued = 0;
+    ::ioctl(slave_, FIONREAD, &queued);
+    return queued;
+  }
   // Bytes waiting in the standard output pipe (stdoutPipe), unread.
   int stdoutQueued() const {
     int queued = 0;

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -544,6 +545,56 @@ TEST(ProgramOnPty, TerminalLostWithSighupIgnoredEndsWithOne) {
   ASSERT_TRUE(counting);
   tty.hangUp();
   EXPECT_EQ(tty.wait(30000), 1);
+}
+
+// A slow terminal answers the start-up questions after a short run has
+// ended (standard input a file) or a signal has ended it: the way out waits
+// for the answer, up to a second after the questions, and drops it, so that
+// nothing is left for the shell to read as typed text. A terminal that never
+// answers costs the rest of that second at the end.
+TEST(ProgramOnPty, LateStartUpAnswerIsDroppedOnTheWayOut) {
+  const testing::ScratchDirectory scratch("rangsum-late");
+  const std::string input = scratch.file("in");
+  std::ofstream(input, std::ios::binary) << "1\r3\r";
+  struct Case {
+    const char* name;
+    int signal;      // sent 100 ms after the questions; 0: none
+    int answerAtMs;  // after the questions; -1: never
+    int status;
+  };
+  const Case cases[] = {
+      {"the run ends first", 0, 600, 0},
+      {"SIGTERM ends it first", SIGTERM, 600, 100 + SIGTERM},
+      {"SIGINT ends it first", SIGINT, 900, 100 + SIGINT},
+      {"no answer at all", 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyStreams streams;
+    streams.stdinPath = input;
+    PtyProgram tty(80, 25);
+    tty.start(streams);
+    ASSERT_TRUE(tty.readUntil("\x1b[6n"));
+    const auto asked = std::chrono::steady_clock::now();
+    const auto at = [&](int ms) { std::this_thread::sleep_until(asked + std::chrono::milliseconds(ms)); };
+    if (c.signal != 0) {
+      at(100);
+      ::kill(tty.pid(), c.signal);
+    }
+    if (c.answerAtMs >= 0) {
+      at(c.answerAtMs);
+      tty.type("\x1bP1$r2 q\x1b\\\x1b[1;1R");
+    }
+    EXPECT_EQ(tty.wait(5000), c.status);
+    const auto ended = std::chrono::steady_clock::now() - asked;
+    // Typed into the shell's settings the answer would be echoed, and wait
+    // there as the start of the shell's next line.
+    EXPECT_EQ(tty.received().find("$r2 q"), std::string::npos) << "echoed";
+    EXPECT_EQ(tty.received().find("1;1R"), std::string::npos) << "echoed";
+    EXPECT_EQ(tty.inputQueued(), 0) << "left for the shell";
+    EXPECT_LT(ended, std::chrono::milliseconds(2000)) << "the wait is bounded";
+    EXPECT_TRUE(tty.settingsAsAtStart());
+  }
 }
 
 // Typed before the program starts, while the terminal is still in the

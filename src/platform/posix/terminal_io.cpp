@@ -100,6 +100,11 @@ struct OpenedTerminal {
 };
 OpenedTerminal opened;
 
+// The answer to the start-up questions is due until this many milliseconds
+// after clockBase (0: none is due); see dropLateAnswer.
+int64_t clockBase = 0;
+volatile sig_atomic_t answerDueUntil = 0;
+
 // SIGHUP was not ignored at start: a hang-up ends the run by that signal.
 bool hangUpHandled = false;
 
@@ -168,6 +173,29 @@ void restoreWithoutBlocking() {
   sys::tcsetattr(ttyFd, TCSANOW, &savedSettings);
 }
 
+// While the answer to the start-up questions is still due (a slow terminal:
+// it may come after a short run has ended), the way out waits for it until
+// its time is up, reading and dropping what comes up to the position
+// report's final byte (the style answer comes before it), so that the shell
+// does not find it as typed text. Async-signal-safe: the handlers call it.
+void dropLateAnswer() {
+  while (ttyFd >= 0 && answerDueUntil != 0) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t left = answerDueUntil - (static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - clockBase);
+    if (left <= 0) break;
+    pollfd descriptor{ttyFd, POLLIN, 0};
+    const int ready = sys::poll(&descriptor, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (descriptor.revents & POLLIN) == 0) break;
+    uint8_t byte = 0;
+    const ssize_t got = sys::read(ttyFd, &byte, 1);
+    if (got < 0 && errno == EAGAIN) continue;
+    if (got <= 0 || byte == 'R') break;
+  }
+  answerDueUntil = 0;
+}
+
 // Puts the offset of a regular-file standard input just behind the last
 // byte taken.
 void putStdinBack() {
@@ -188,6 +216,7 @@ void leaveNoCoreFile() {
 
 void onTerminatingSignal(int number) {
   putStdinBack();
+  if (!terminalRestored && inForeground()) dropLateAnswer();
   restoreWithoutBlocking();
   terminalRestored = 1;
   if (number == SIGQUIT) leaveNoCoreFile();
@@ -348,6 +377,7 @@ OpenResult failed(const char* what, int error) {
 bool refersToControllingTerminal(int descriptor) { return sys::isatty(descriptor) && sys::tcgetpgrp(descriptor) != -1; }
 
 OpenResult open(bool batch) {
+  clockBase = milliseconds() - 1;  // never 0 after it
   installSignals();
   const int fd = sys::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -513,6 +543,12 @@ void drainNearlyFullQueue() {
   }
 }
 
+void answerDueWithin(int milliseconds) {
+  answerDueUntil = static_cast<sig_atomic_t>(terminal::milliseconds() - clockBase + milliseconds);
+}
+void answerTaken() { answerDueUntil = 0; }
+bool answerDue() { return answerDueUntil != 0; }
+
 void endByHangUpUnlessIgnored() {
   if (hangUpHandled) ::raise(SIGHUP);
 }
@@ -525,6 +561,7 @@ void setCursorStyleToRestore(int style) { restoreStyle = style; }
 int restore(const uint8_t* finalBytes, size_t length) {
   if (ttyFd < 0 || terminalRestored) return 0;
   writeAll(finalBytes, length);
+  dropLateAnswer();  // in raw mode still: the answer is not echoed
   terminalRestored = 1;
   const int error = sys::tcsetattr(ttyFd, TCSADRAIN, &savedSettings) == 0 ? 0 : errno;
   sigset_t all, previous;

@@ -77,6 +77,16 @@ long readAvailable(uint8_t* bytes, size_t capacity);
 // every delivery of standard output.
 void drainNearlyFullQueue();
 
+// The answer to the start-up questions (the position report, after the
+// style's) is due within this many milliseconds from now; it has been taken;
+// is it still due? While it is due, the way out (restore, and the handlers
+// of the signals that end the run) waits for it until its time is up and
+// drops it, so that a slow terminal's answer never reaches the shell as
+// typed text; a run that lasted longer pays nothing.
+void answerDueWithin(int milliseconds);
+void answerTaken();
+bool answerDue();
+
 // The terminal has hung up (its read or write failed, its input ended):
 // unless SIGHUP was ignored at start, the process ends by SIGHUP, through its
 // handler, as when the kernel's SIGHUP comes first, whichever of the two the

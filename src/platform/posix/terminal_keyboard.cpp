@@ -18,6 +18,9 @@ constexpr int kEscTimeoutMs = 40;
 // Bytes that may begin a report (an answer split on its way) wait this much
 // longer for the rest before they are dropped.
 constexpr int kLateAnswerMs = 500;
+// An answer to the start-up questions that has not come is waited for on the
+// way out until this long after they were asked.
+constexpr int kAnswerDueMs = 1000;
 
 }  // namespace
 
@@ -32,6 +35,9 @@ bool TerminalKeyboard::pullInput() {
     return false;
   }
   decoder_.feed(bytes, static_cast<size_t>(got));
+  // A late answer has come and been taken: no wait for it at the end.
+  int row = 0, column = 0;
+  if (!asking_ && terminal::answerDue() && decoder_.takeCursorReport(row, column)) terminal::answerTaken();
   return true;
 }
 
@@ -74,14 +80,23 @@ bool TerminalKeyboard::askCursor(bool askStyle, int timeoutMs, int& row, int& co
   std::copy(std::begin(kPositionRequest), std::end(kPositionRequest), request + length);
   length += sizeof kPositionRequest;
   decoder_.expectCursorReport();
+  terminal::answerDueWithin(kAnswerDueMs);
   if (!terminal::writeAll(request, length)) return false;
   const int64_t deadline = terminal::milliseconds() + timeoutMs;
+  asking_ = true;
+  bool answered = false;
   for (;;) {
-    if (decoder_.takeCursorReport(row, column)) return true;
+    if (decoder_.takeCursorReport(row, column)) {
+      terminal::answerTaken();
+      answered = true;
+      break;
+    }
     const int64_t left = deadline - terminal::milliseconds();
-    if (left <= 0) return false;
-    if (terminal::waitForInput(static_cast<int>(left)) == 1 && !pullInput()) return false;
+    if (left <= 0) break;
+    if (terminal::waitForInput(static_cast<int>(left)) == 1 && !pullInput()) break;
   }
+  asking_ = false;
+  return answered;
 }
 
 }  // namespace rangsum

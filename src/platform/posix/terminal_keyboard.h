@@ -48,6 +48,7 @@ class TerminalKeyboard {
 
   KeyDecoder decoder_;
   bool gone_ = false;
+  bool asking_ = false;  // askCursor takes the position answer itself
 };
 
 }  // namespace rangsum
