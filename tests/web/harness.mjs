@@ -171,6 +171,7 @@ export class TmuxSide {
         `mv ${status}.tmp ${status}; exec sleep 100000`;
     this.tmux('set-option', '-g', 'status', 'off', ';', 'set-option', '-g', 'default-shell', '/bin/sh', ';',
               'new-session', '-d', '-s', 'test', '-x', String(columns), '-y', String(rows), wrapper);
+    this.socketPath = this.tmux('display-message', '-p', '#{socket_path}').trim();
   }
   tmux(...args) {
     return execFileSync('tmux', ['-u', '-L', this.socket, '-f', '/dev/null', ...args], {encoding: 'utf8'});
@@ -181,6 +182,8 @@ export class TmuxSide {
     } catch (e) {
       // already gone
     }
+    // The server leaves its socket behind.
+    if (this.socketPath) rmSync(this.socketPath, {force: true});
     rmSync(this.directory, {recursive: true, force: true});
   }
   shown() {
