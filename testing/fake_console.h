@@ -1,9 +1,11 @@
 // A stand-in for the Windows console and the standard handles behind the
 // Windows platform's system-call seam (platform/windows/system_calls.h): a
-// screen buffer of cells with a window, the cursor, and the writes to the
-// standard output and error handles, each write able to fail with a chosen
-// error code. Installed for the life of the object; the real calls are put
-// back after. Windows builds only.
+// screen buffer of cells with a window, the cursor, the input mode, an input
+// queue that stays empty, and the writes to the standard output and error
+// handles, each write able to fail with a chosen error code; any call of
+// the seam named by fail() fails; the process's exit throws Exit. Every
+// handle is a console (both standard streams too). Installed for the life
+// of the object; the real calls are put back after. Windows builds only.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +34,17 @@ class FakeConsole {
     win::calls.writeLineFeed = writeLineFeed;
     win::calls.writeFile = writeFile;
     win::calls.beep = beep;
+    win::calls.getConsoleMode = getConsoleMode;
+    win::calls.setConsoleMode = setConsoleMode;
+    win::calls.inputEventCount = inputEventCount;
+    win::calls.readInput = readInput;
+    win::calls.flushInput = flushInput;
+    win::calls.wait = wait;
+    win::calls.openConsole = openConsole;
+    win::calls.createEvent = createEvent;
+    win::calls.duplicateThread = duplicateThread;
+    win::calls.setCtrlHandler = setCtrlHandler;
+    win::calls.exitProcess = exitProcess;
   }
   ~FakeConsole() {
     win::calls = win::kRealCalls;
@@ -72,6 +85,17 @@ class FakeConsole {
     return cells[window.Top + row - 1][window.Left + column - 1];
   }
 
+  // The process's end, thrown by the seam's exitProcess.
+  struct Exit {
+    UINT status;
+  };
+  // The seam's call of that name (its member in win::Calls) fails from now
+  // on, with that error code.
+  void fail(const std::string& call, DWORD error = ERROR_ACCESS_DENIED) {
+    failing = call;
+    failError = error;
+  }
+
   CHAR_INFO cells[kBufferRows][kBufferColumns];
   SMALL_RECT window{0, 0, 79, 24};
   COORD cursor{0, 0};
@@ -83,14 +107,64 @@ class FakeConsole {
   int beeps = 0;
   std::string stdoutBytes, stderrBytes;
   DWORD stdoutError = 0;  // the error of every write to standard output; 0: they succeed
+  DWORD inputMode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  int modeChanges = 0;
+  std::string failing;
+  DWORD failError = 0;
+  PHANDLER_ROUTINE ctrlHandler = nullptr;  // the console control handler set
 
  private:
   static FakeConsole& self() { return *current_; }
+  static bool fails(const char* call) {
+    if (self().failing != call) return false;
+    ::SetLastError(self().failError);
+    return true;
+  }
+  static BOOL getConsoleMode(HANDLE, DWORD* mode) {
+    if (fails("getConsoleMode")) return FALSE;
+    *mode = self().inputMode;
+    return TRUE;
+  }
+  static BOOL setConsoleMode(HANDLE, DWORD mode) {
+    if (fails("setConsoleMode")) return FALSE;
+    self().inputMode = mode;
+    ++self().modeChanges;
+    return TRUE;
+  }
+  static BOOL inputEventCount(HANDLE, DWORD* count) {
+    if (fails("inputEventCount")) return FALSE;
+    *count = 0;
+    return TRUE;
+  }
+  static BOOL readInput(HANDLE, INPUT_RECORD*, DWORD, DWORD* got) {
+    *got = 0;
+    return fails("readInput") ? FALSE : TRUE;
+  }
+  static BOOL flushInput(HANDLE) { return fails("flushInput") ? FALSE : TRUE; }
+  static DWORD wait(DWORD, const HANDLE*, DWORD) { return fails("wait") ? WAIT_FAILED : WAIT_TIMEOUT; }
+  static HANDLE openConsole(const wchar_t* name) {
+    if (fails("openConsole")) return INVALID_HANDLE_VALUE;
+    return reinterpret_cast<HANDLE>(name[3] == L'I' ? 0x5101 : 0x5102);  // CONIN$, CONOUT$
+  }
+  static HANDLE createEvent(BOOL) { return fails("createEvent") ? nullptr : reinterpret_cast<HANDLE>(0x5103); }
+  static BOOL duplicateThread(HANDLE* thread) {
+    if (fails("duplicateThread")) return FALSE;
+    *thread = reinterpret_cast<HANDLE>(0x5104);
+    return TRUE;
+  }
+  static BOOL setCtrlHandler(PHANDLER_ROUTINE handler) {
+    if (fails("setCtrlHandler")) return FALSE;
+    self().ctrlHandler = handler;
+    return TRUE;
+  }
+  static void exitProcess(UINT status) { throw Exit{status}; }
   static BOOL getInfo(HANDLE, CONSOLE_SCREEN_BUFFER_INFO* info) {
+    if (fails("getScreenBufferInfo")) return FALSE;
     *info = self().info();
     return TRUE;
   }
   static BOOL writeOutput(HANDLE, const CHAR_INFO* cells, COORD size, COORD from, SMALL_RECT* region) {
+    if (fails("writeOutput")) return FALSE;
     FakeConsole& console = self();
     ++console.writes;
     if (console.cursorInfo.bVisible) ++console.writesWhileCursorShown;
@@ -115,6 +189,7 @@ class FakeConsole {
     return TRUE;
   }
   static BOOL getCursorInfo(HANDLE, CONSOLE_CURSOR_INFO* info) {
+    if (fails("getCursorInfo")) return FALSE;
     *info = self().cursorInfo;
     return TRUE;
   }

@@ -36,6 +36,16 @@ BOOL realWriteLineFeed(HANDLE output) {
 BOOL realReadInput(HANDLE input, INPUT_RECORD* records, DWORD capacity, DWORD* got) {
   return ::ReadConsoleInputW(input, records, capacity, got);
 }
+HANDLE realOpenConsole(const wchar_t* name) {
+  return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+}
+HANDLE realCreateEvent(BOOL manualReset) { return ::CreateEventW(nullptr, manualReset, FALSE, nullptr); }
+BOOL realDuplicateThread(HANDLE* thread) {
+  return ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), thread, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS);
+}
+BOOL realSetCtrlHandler(PHANDLER_ROUTINE handler) { return ::SetConsoleCtrlHandler(handler, TRUE); }
 DWORD realWait(DWORD count, const HANDLE* handles, DWORD milliseconds) {
   return ::WaitForMultipleObjects(count, handles, FALSE, milliseconds);
 }
@@ -59,7 +69,12 @@ const Calls kRealCalls{realReadFile,
                        ::GetNumberOfConsoleInputEvents,
                        ::FlushConsoleInputBuffer,
                        realWait,
-                       ::Beep};
+                       ::Beep,
+                       realOpenConsole,
+                       realCreateEvent,
+                       realDuplicateThread,
+                       realSetCtrlHandler,
+                       ::ExitProcess};
 Calls calls = kRealCalls;
 
 DWORD writeFully(HANDLE file, const uint8_t* bytes, size_t length) {

@@ -36,6 +36,16 @@ struct Calls {
   // Waits for the handles as WaitForMultipleObjects does (any one of them).
   DWORD (*wait)(DWORD count, const HANDLE* handles, DWORD milliseconds);
   BOOL (*beep)(DWORD frequency, DWORD milliseconds);
+  // The console's input or output (CONIN$, CONOUT$) opened for reading and
+  // writing; INVALID_HANDLE_VALUE when there is none.
+  HANDLE (*openConsole)(const wchar_t* name);
+  // An unnamed event, set by hand (manualReset) or reset by the wait it ends.
+  HANDLE (*createEvent)(BOOL manualReset);
+  // A handle of the calling thread that another thread can use.
+  BOOL (*duplicateThread)(HANDLE* thread);
+  BOOL (*setCtrlHandler)(PHANDLER_ROUTINE handler);
+  // Ends the process (a test's replacement may return by throwing).
+  void (*exitProcess)(UINT status);
 };
 
 // The calls in use; the real system's unless a test has replaced some.

@@ -120,11 +120,6 @@ DWORD inputMode(DWORD found, bool entry) {
   return mode;
 }
 
-HANDLE openConsole(const wchar_t* name) {
-  return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       0, nullptr);
-}
-
 // The console's input mode and cursor as found, put back by a fault too.
 HANDLE faultConsoleIn = INVALID_HANDLE_VALUE;
 HANDLE faultConsoleOut = INVALID_HANDLE_VALUE;
@@ -149,11 +144,14 @@ class WindowsPlatform final : public WindowsPlatformCore {
     DWORD mode = 0;
     stdinConsole_ = win::calls.getConsoleMode(stdinHandle_, &mode) != FALSE;
     stdoutConsole_ = win::calls.getConsoleMode(stdoutHandle_, &mode) != FALSE;
-    wakeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    cancelsEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &mainThread, 0, FALSE,
-                      DUPLICATE_SAME_ACCESS);
-    ::SetConsoleCtrlHandler(onControlEvent, TRUE);
+    // What Ctrl-C and the other control events need; without it the run
+    // does not start.
+    wakeEvent = win::calls.createEvent(FALSE);
+    if (wakeEvent == nullptr) refusedAtStart("cannot create an event");
+    cancelsEnded = win::calls.createEvent(TRUE);
+    if (cancelsEnded == nullptr) refusedAtStart("cannot create an event");
+    if (!win::calls.duplicateThread(&mainThread)) refusedAtStart("cannot open the main thread");
+    if (!win::calls.setCtrlHandler(onControlEvent)) refusedAtStart("cannot set the console's control handler");
     if (!isBatchRun(stdinConsole_, stdoutConsole_)) openTheConsole();
     pacer_.updated(static_cast<int64_t>(::GetTickCount64()));
   }
@@ -202,7 +200,7 @@ class WindowsPlatform final : public WindowsPlatformCore {
   }
   void flushKeyboard() override {
     if (!console_) return;
-    win::calls.flushInput(consoleIn_);
+    if (!win::calls.flushInput(consoleIn_)) consoleRefused("cannot flush the console's input");
     keys_.clear();
     ::InterlockedExchange(&pendingBreakKey, 0);
   }
@@ -223,7 +221,8 @@ class WindowsPlatform final : public WindowsPlatformCore {
     ::InterlockedExchange(&breakIsKey, 1);
     const ULONGLONG end = ::GetTickCount64() + milliseconds;
     for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
-      win::calls.wait(1, &wakeEvent, static_cast<DWORD>(end - now));
+      if (win::calls.wait(1, &wakeEvent, static_cast<DWORD>(end - now)) == WAIT_FAILED)
+        consoleRefused("cannot wait for the pause");
       endIfRequested();
     }
     if (!inEntry_) ::InterlockedExchange(&breakIsKey, 0);
@@ -284,7 +283,10 @@ class WindowsPlatform final : public WindowsPlatformCore {
     if (!win::calls.setConsoleMode(consoleIn_, foundInputMode_)) ending_.modeRefused(::GetLastError());
   }
   void errorLine(const char* what, uint32_t error) { reportError(what, error); }
-  [[noreturn]] void exitWith(int status) { ::ExitProcess(static_cast<UINT>(status)); }
+  [[noreturn]] void exitWith(int status) {
+    win::calls.exitProcess(static_cast<UINT>(status));
+    std::abort();  // not reached: the process has ended
+  }
 
  private:
   // No keyboard to read (no console, or it has gone away): every read gives
@@ -292,14 +294,14 @@ class WindowsPlatform final : public WindowsPlatformCore {
   static Keystroke noKeyboard() { return kCtrlBreakKeystroke; }
 
   void openTheConsole() {
-    consoleIn_ = openConsole(L"CONIN$");
-    consoleOut_ = openConsole(L"CONOUT$");
+    consoleIn_ = win::calls.openConsole(L"CONIN$");
+    consoleOut_ = win::calls.openConsole(L"CONOUT$");
     CONSOLE_SCREEN_BUFFER_INFO info;
     CONSOLE_CURSOR_INFO cursor = kDefaultConsoleCursor;
     if (consoleIn_ == INVALID_HANDLE_VALUE || consoleOut_ == INVALID_HANDLE_VALUE ||
         !win::calls.getConsoleMode(consoleIn_, &foundInputMode_) || !win::calls.getScreenBufferInfo(consoleOut_, &info))
       return;
-    win::calls.getCursorInfo(consoleOut_, &cursor);
+    if (!win::calls.getCursorInfo(consoleOut_, &cursor)) refusedAtStart("cannot read the console's cursor");
     console_ = true;
     display_.attach(consoleOut_, info, cursor);
     faultConsoleIn = consoleIn_;
@@ -311,7 +313,24 @@ class WindowsPlatform final : public WindowsPlatformCore {
   }
 
   void setInputMode(bool entry) {
-    if (console_) win::calls.setConsoleMode(consoleIn_, inputMode(foundInputMode_, entry));
+    if (!console_ || win::calls.setConsoleMode(consoleIn_, inputMode(foundInputMode_, entry))) return;
+    const DWORD error = ::GetLastError();
+    endIfRequested();
+    ending_.modeRefused(error);
+    endRun(1);
+  }
+
+  // Before the console is touched: a call that the run needs failed.
+  [[noreturn]] void refusedAtStart(const char* what) {
+    ending_.terminalRefused(what, ::GetLastError());
+    exitWith(ending_.finish(1, 0, *this));
+  }
+  // A console call refused (while an end is requested: that end).
+  [[noreturn]] void consoleRefused(const char* what) {
+    const DWORD error = ::GetLastError();
+    endIfRequested();
+    ending_.terminalRefused(what, error);
+    endRun(1);
   }
 
   // Ctrl-C or Ctrl-Break ended the run (outside an entry and the key wait).
@@ -322,7 +341,7 @@ class WindowsPlatform final : public WindowsPlatformCore {
     if (cancelsEnded) ::WaitForSingleObject(cancelsEnded, kCancelsEndWaitMs);
     stdin_.restoreOffset();
     restoreDisplay();
-    ::ExitProcess(kInterruptedStatus);
+    exitWith(static_cast<int>(kInterruptedStatus));
   }
 
   // A console call failed: while an end is requested that is the end (the
@@ -385,6 +404,11 @@ class WindowsPlatform final : public WindowsPlatformCore {
 Platform& systemPlatform() {
   static WindowsPlatform platform;
   return platform;
+}
+
+void withNewSystemPlatform(void (*use)(Platform& platform, void* context), void* context) {
+  WindowsPlatform platform;
+  use(platform, context);
 }
 
 }  // namespace rangsum

@@ -12,4 +12,10 @@ namespace rangsum {
 // handler (Ctrl-C, Ctrl-Break, closing the window, logoff, shutdown).
 Platform& systemPlatform();
 
+// A platform of its own, made on the calls of the seam as they are now,
+// handed to use and dropped after: for tests, which stand in for the console
+// and the exit (system_calls.h). Ends like the process's platform, through
+// the seam's exitProcess.
+void withNewSystemPlatform(void (*use)(Platform& platform, void* context), void* context);
+
 }  // namespace rangsum
