@@ -38,12 +38,21 @@ persist=600
 mkdir -p "$WINEPREFIX"
 (
   flock 9
+  # The kept server is started first, so that the prefix is made on it too:
+  # a server that a program starts for itself (wineboot's) ends as soon as
+  # its last program has, and a program that starts just then loses its
+  # connection ("recvmsg: Connection reset by peer", exit status 1) or, under
+  # start.exe, reads "ShellExecuteEx failed: Internal error."; the suite ran
+  # on such a server whenever its prefix was new. Exit status 0: a server
+  # was started (none ran for the prefix).
+  started=false
+  if wineserver -p"$persist" </dev/null >/dev/null 2>&1 9>&-; then
+    started=true
+  fi
+  # Its background programs are started now, apart from any program's output.
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
-  fi
-  # Exit status 0: a server was started (none ran for the prefix); its
-  # background programs are started now, apart from any program's output.
-  if wineserver -p"$persist" </dev/null >/dev/null 2>&1 9>&-; then
+  elif $started; then
     wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
