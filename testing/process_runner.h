@@ -4,8 +4,10 @@
 // bring: standard output closed early by its reader (`| head -c N`), a
 // signal sent in the middle of the run, standard input left open.
 //
-// Also here: finding a process by its parent, for tests that start the
-// program through a shell.
+// Also here: waiting for a child with a time limit (waitForChild), running a
+// body of the test's own in a child without a terminal (runInChild), and
+// finding a process by its parent, for tests that start the program through
+// a shell.
 #pragma once
 
 #include <dirent.h>
@@ -20,14 +22,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "testing/files.h"
+#include "testing/wait.h"
 
 namespace rangsum::testing {
 
@@ -157,12 +160,67 @@ inline ChildEnding waitForChild(pid_t pid, int timeoutMs, bool reportStops = fal
   return ending;
 }
 
-// Whether the process sleeps in the system (waits for input, for a pause),
-// read from /proc.
-inline bool processWaits(pid_t pid) {
-  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+// Where the streams of a body run in a child (runInChild) go, and how long
+// it may take.
+struct ChildSetup {
+  int stdinFd = -1;   // standard input from this descriptor of the test's; -1: the test's own
+  int stdoutFd = -1;  // standard output into this descriptor; -1: captured
+  int timeoutMs = 10000;
+};
+
+// How the body ended, and what it wrote to standard output (when captured)
+// and standard error.
+struct ChildRun {
+  ChildEnding ending;
+  std::string output;
+  std::string errors;
+};
+
+// Runs body in a child process in a session of its own (no controlling
+// terminal, as under cron or CI), which ends with body's result (or where
+// body ends it: exit, exec, a signal). Its standard streams are captured
+// until it ends; a child still running after setup.timeoutMs is killed
+// (ending.timedOut).
+inline ChildRun runInChild(const std::function<int()>& body, const ChildSetup& setup = {}) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (setup.stdinFd >= 0) dup2(setup.stdinFd, 0);
+    dup2(setup.stdoutFd >= 0 ? setup.stdoutFd : out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    _exit(body());
+  }
+  close(out[1]);
+  close(err[1]);
+  ChildRun run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(setup.timeoutMs);
+  pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* captured[2] = {&run.output, &run.errors};
+  while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || poll(streams, 2, static_cast<int>(left)) <= 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        captured[i]->append(buffer, static_cast<size_t>(got));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+      }
+    }
+  }
+  for (const pollfd& stream : streams)
+    if (stream.fd >= 0) close(stream.fd);
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  run.ending = waitForChild(pid, static_cast<int>(std::max<long long>(left, 0)));
+  return run;
 }
 
 namespace detail {
@@ -309,15 +367,7 @@ inline pid_t childProcessOf(pid_t parent) {
   pid_t found = 0;
   while (dirent* entry = ::readdir(proc)) {
     const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 1) continue;
-    const std::string stat = slurp("/proc/" + std::string(entry->d_name) + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 2));
-    char state;
-    pid_t parentPid = 0;
-    fields >> state >> parentPid;
-    if (parentPid == parent && pid > found) found = pid;
+    if (pid > found && processStat(pid).parent == parent) found = pid;
   }
   ::closedir(proc);
   return found;

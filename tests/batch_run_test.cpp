@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -66,30 +65,20 @@ TEST(BatchRun, FailedReadOfStandardInputIsNamed) {
   EXPECT_NE(slurp(scratch.file("out")).find("Unprintable error"), std::string::npos);
 
   // Closed, without a terminal (else the terminal would take descriptor 0).
-  int errors[2];
-  ASSERT_EQ(::pipe(errors), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    ::close(0);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(errors[1], 2);
-    const std::string path = programPath();
-    char lang[] = "LANG=C.UTF-8";
-    char* envp[] = {lang, nullptr};
-    execProgram(path, envp);
-  }
-  ::close(errors[1]);
-  std::string said;
-  char buffer[512];
-  ssize_t got;
-  while ((got = ::read(errors[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(got));
-  ::close(errors[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
-  EXPECT_EQ(said, "rangsum: read error on standard input: Bad file descriptor\n");
+  const std::string path = programPath();
+  const int null = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  const ChildRun run = runInChild(
+      [&path]() -> int {
+        ::close(0);
+        char lang[] = "LANG=C.UTF-8";
+        char* envp[] = {lang, nullptr};
+        execProgram(path, envp);
+      },
+      {.stdoutFd = null});
+  ::close(null);
+  EXPECT_EQ(run.ending.exitCode, 255);
+  EXPECT_EQ(run.errors, "rangsum: read error on standard input: Bad file descriptor\n");
 }
 
 // A long first entry through a pipe, with the screen on the terminal: the

@@ -9,13 +9,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/files.h"
@@ -23,6 +20,7 @@
 #include "testing/prompts.h"
 #include "testing/scratch_directory.h"
 #include "testing/tmux_harness.h"
+#include "testing/wait.h"
 
 namespace rangsum::testing {
 namespace {
@@ -32,34 +30,6 @@ std::string program() { return "LANG=C.UTF-8 " + programPath(); }
 // An interactive shell in the pane (job control, and the signal actions it
 // gives its jobs), running the script.
 std::string jobShell(const std::string& script) { return "bash --norc --noprofile -i -c '" + script + "'"; }
-
-// The state letter and the CPU time (ticks) of a process, from /proc.
-struct ProcessState {
-  char state = '?';
-  long ticks = 0;
-};
-ProcessState stateOf(pid_t pid) {
-  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-  ProcessState found;
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return found;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string skipped;
-  fields >> found.state;
-  for (int field = 4; field <= 13; ++field) fields >> skipped;
-  long user = 0, system = 0;
-  fields >> user >> system;
-  found.ticks = user + system;
-  return found;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 class SignalKeys : public ::testing::Test {
  protected:
@@ -153,13 +123,9 @@ TEST_F(SignalKeys, QuitDuringAnUpdateLosesNoRow) {
     ASSERT_GT(server, 0);
     ASSERT_EQ(::kill(server, SIGSTOP), 0);
     // Until the program sleeps in a write the terminal does not take.
-    const bool stalled = waitUntil([&] {
-      if (stateOf(program).state != 'S') return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      return stateOf(program).state == 'S';
-    });
+    const bool stalled = waitUntilAsleep(program);
     if (stalled) ::kill(program, SIGQUIT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the case: the terminal reads again soon
+    pauseMs(50);  // the case: the terminal reads again soon
     ::kill(server, SIGCONT);
     ASSERT_TRUE(stalled);
     EXPECT_EQ(session.waitForExit(), 128 + SIGQUIT);
@@ -250,9 +216,9 @@ TEST_F(JobControl, FgInAnEntryTakesTheEntrysSettingsAgain) {
   const pid_t pid = childProcessOf(session.commandPid());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+  ASSERT_TRUE(waitUntil([&] { return processStat(pid).state == 'T'; }));
   session.sendKeys({"Enter"});  // fg continues it in the foreground
-  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state != 'T'; }));
+  ASSERT_TRUE(waitUntil([&] { return processStat(pid).state != 'T'; }));
   ASSERT_TRUE(session.waitForText("BIRINCI"));
   ASSERT_TRUE(session.waitSettled(200));
   session.sendKeys({"C-\\"});
@@ -296,10 +262,10 @@ TEST_F(JobControl, CountSentOnWithBgKeepsRunning) {
   const pid_t pid = childProcessOf(session.commandPid());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+  ASSERT_TRUE(waitUntil([&] { return processStat(pid).state == 'T'; }));
   session.sendKeys({"Enter"});  // bg continues it in the background
-  const long before = stateOf(pid).ticks;
-  EXPECT_TRUE(waitUntil([&] { return stateOf(pid).ticks > before + 2; })) << "state " << stateOf(pid).state;
+  const long before = processStat(pid).ticks;
+  EXPECT_TRUE(waitUntil([&] { return processStat(pid).ticks > before + 2; })) << "state " << processStat(pid).state;
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_TRUE(shellSaysTerminated(session)) << session.screenText();
   EXPECT_GE(session.waitForExit(), 0);
@@ -336,10 +302,10 @@ TEST_F(JobControl, BackgroundJobCanBeKilled) {
     } else {
       ASSERT_TRUE(waitUntil([&] { return (pid = std::atoi(slurp(pidFile).c_str())) > 0; }));
     }
-    ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+    ASSERT_TRUE(waitUntil([&] { return processStat(pid).state == 'T'; }));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    EXPECT_TRUE(shellSaysTerminated(session)) << "state " << stateOf(pid).state << "\n" << session.screenText();
+    EXPECT_TRUE(shellSaysTerminated(session)) << "state " << processStat(pid).state << "\n" << session.screenText();
     EXPECT_GE(session.waitForExit(), 0);
     EXPECT_EQ(session.sttyAfter(), session.sttyBefore());
   }
@@ -358,12 +324,12 @@ TEST_F(JobControl, BackgroundJobEndedBySigtermLeavesTheShellsRows) {
   const pid_t pid = childProcessOf(session.commandPid());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTSTP), 0);
-  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state == 'T'; }));
+  ASSERT_TRUE(waitUntil([&] { return processStat(pid).state == 'T'; }));
   ASSERT_TRUE(session.waitForText("Stopped"));
   ASSERT_TRUE(session.waitSettled(200));
   session.sendKeys({"Enter"});  // bg
   ASSERT_TRUE(session.waitForText(" &")) << session.screenText();
-  ASSERT_TRUE(waitUntil([&] { return stateOf(pid).state != 'T'; }));
+  ASSERT_TRUE(waitUntil([&] { return processStat(pid).state != 'T'; }));
   ASSERT_TRUE(session.waitSettled(200));
   const std::vector<std::string> before = session.screen();
   const TmuxSession::Cursor cursor = session.cursor();

@@ -9,34 +9,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "testing/files.h"
 #include "testing/process_runner.h"
 #include "testing/pty_program.h"
 #include "testing/run_endings.h"
+#include "testing/wait.h"
 
 namespace rangsum::testing {
 namespace {
-
-void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-  for (int waited = 0; waited < timeoutMs; waited += 5) {
-    if (condition()) return true;
-    pauseMs(5);
-  }
-  return condition();
-}
-
-char stateOf(pid_t pid) {
-  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
 
 // Entries typed and a count under way; then the test reads no more, and
 // waits until the program sleeps in its write (twice in a row, 100 ms apart:
@@ -53,11 +35,7 @@ void countIntoAStalledTerminal(PtyProgram& tty, const PtyStreams& streams, pid_t
   ASSERT_TRUE(waitUntil([&] { return tty.received().size() > mark + (1u << 16); }));  // counting
   program = streams.foregroundJob ? childProcessOf(tty.pid()) : tty.pid();
   ASSERT_GT(program, 0);
-  ASSERT_TRUE(waitUntil([&] {
-    if (stateOf(program) != 'S') return false;
-    pauseMs(100);
-    return stateOf(program) == 'S';
-  }));
+  ASSERT_TRUE(waitUntilAsleep(program));
 }
 
 // The restore's last bytes: the cursor shown again.
@@ -70,7 +48,8 @@ TEST(StalledTerminal, TerminatingSignalRestoresTheTerminalForItsNextReader) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(::kill(program, SIGTERM), 0);
   // Ended before the terminal reads again.
-  ASSERT_TRUE(waitUntil([&] { return stateOf(program) == 'Z'; }, 5000)) << "state " << stateOf(program);
+  ASSERT_TRUE(waitUntil([&] { return processStat(program).state == 'Z'; }, 5000))
+      << "state " << processStat(program).state;
   EXPECT_EQ(tty.wait(), 100 + SIGTERM);
   const std::string& sent = tty.received();
   EXPECT_TRUE(endsWith(sent, kCursorShown)) << ::testing::PrintToString(sent.substr(sent.size() - 60));
@@ -95,8 +74,9 @@ TEST(StalledTerminal, StopAndAnEarlyContinueLeaveItRunning) {
   ASSERT_EQ(::kill(program, SIGCONT), 0);
   // The terminal reads again: the count goes on.
   const size_t before = tty.received().size();
-  EXPECT_TRUE(waitUntil([&] { return tty.received().size() > before + (1u << 16) || stateOf(tty.pid()) == 'Z'; }));
-  EXPECT_NE(stateOf(program), 'T');
+  EXPECT_TRUE(
+      waitUntil([&] { return tty.received().size() > before + (1u << 16) || processStat(tty.pid()).state == 'Z'; }));
+  EXPECT_NE(processStat(program).state, 'T');
   ASSERT_EQ(::kill(program, SIGTERM), 0);
   EXPECT_EQ(tty.wait(), 100 + SIGTERM) << "99: it stopped";
 }

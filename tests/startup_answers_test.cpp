@@ -5,24 +5,20 @@
 // none of it becomes a key, and the entries typed after it give the total.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/pty_program.h"
+#include "testing/wait.h"
 
 namespace rangsum::testing {
 namespace {
 
 std::string show(const std::string& bytes) { return ::testing::PrintToString(bytes); }
 
-// A gap between two pieces the terminal sends, longer than the Esc timeout.
-void gap(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 struct Piece {
   std::string bytes;
-  int gapBeforeMs = 0;
+  int gapBeforeMs = 0;  // a gap before it, longer than the Esc time where it matters
 };
 
 // The program asks, the terminal sends the pieces, the user types 1 Enter
@@ -36,7 +32,7 @@ void expectTheTotal(const char* name, const std::vector<Piece>& pieces, bool aft
     ASSERT_TRUE(tty.readUntil("\x1b[?25h")) << name;  // no answer in time: the entry is open
   }
   for (const Piece& piece : pieces) {
-    if (piece.gapBeforeMs > 0) gap(piece.gapBeforeMs);
+    if (piece.gapBeforeMs > 0) pauseMs(piece.gapBeforeMs);
     tty.type(piece.bytes);
   }
   tty.type("1\r3\r");

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,23 +17,18 @@
 #include "platform/posix/plain_output.h"
 #include "platform/posix/system_calls.h"
 #include "platform/posix/system_platform.h"
+#include "testing/process_runner.h"
 
 namespace rangsum {
 namespace {
 
-// Runs body in a child without a controlling terminal, with standard output
-// on the given descriptor; the child's exit status (body's result), or -1
-// when it ended otherwise.
-int inChild(int stdoutFd, const std::function<int(Platform&)>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();  // no controlling terminal from here on
-    ::dup2(stdoutFd, 1);
-    ::_exit(body(systemPlatform()));
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+using testing::ChildRun;
+using testing::runInChild;
+
+// Runs body on the system platform in a child without a controlling
+// terminal, with standard output on the given descriptor.
+ChildRun onSystemPlatform(int stdoutFd, int (*body)(Platform&)) {
+  return runInChild([body] { return body(systemPlatform()); }, {.stdoutFd = stdoutFd});
 }
 
 void write(Platform& platform, const char* text) {
@@ -63,13 +57,17 @@ TEST(SystemPlatform, FailedStandardOutputEndsTheRun) {
   for (const Case& c : cases) {
     const int fd = c.open();
     ASSERT_GE(fd, 0) << c.name;
-    const int wanted = c.errnoWanted;
-    const int status = inChild(fd, [](Platform& platform) {
+    const ChildRun run = onSystemPlatform(fd, [](Platform& platform) {
       ::signal(SIGPIPE, SIG_IGN);  // a closed pipe is then a failed write
       write(platform, "first");    // ends the run when the write fails
       return 0;                    // not reached when it failed
     });
-    EXPECT_EQ(status, wanted != 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(run.ending.exitCode, c.errnoWanted != 0 ? 1 : 0) << c.name;
+    // The line names the error the write gave.
+    EXPECT_EQ(run.errors, c.errnoWanted != 0 ? std::string("rangsum: write error on standard output: ") +
+                                                   std::strerror(c.errnoWanted) + "\n"
+                                             : "")
+        << c.name;
     ::close(fd);
   }
 }
@@ -77,7 +75,7 @@ TEST(SystemPlatform, FailedStandardOutputEndsTheRun) {
 TEST(SystemPlatform, WithoutATerminalNothingFails) {
   const int fd = ::open("/dev/null", O_WRONLY);
   ASSERT_GE(fd, 0);
-  const int status = inChild(fd, [](Platform& platform) {
+  const ChildRun run = onSystemPlatform(fd, [](Platform& platform) {
     if (platform.isTerminal(0) || platform.isTerminal(1)) return 1;  // both count as redirected
     // The invisible page takes the display's work.
     const DisplayState found = platform.queryDisplay();
@@ -94,7 +92,7 @@ TEST(SystemPlatform, WithoutATerminalNothingFails) {
     platform.exitProcess(7);
     return 99;  // not reached
   });
-  EXPECT_EQ(status, 7);
+  EXPECT_EQ(run.ending.exitCode, 7);
   ::close(fd);
 }
 
@@ -140,41 +138,28 @@ int poll(pollfd* descriptors, nfds_t count, int timeoutMs) {
 }  // namespace faults
 
 TEST(SystemPlatform, InjectedFaultsLoseNoByte) {
-  int in[2], out[2];
+  int in[2];
   ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
   ASSERT_EQ(::write(in[1], "7", 1), 1);
   ::close(in[1]);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    sys::calls.read = faults::read;
-    sys::calls.write = faults::write;
-    sys::calls.poll = faults::poll;
-    Platform& platform = systemPlatform();
-    if (platform.readStdinByte() != '7') ::_exit(1);  // EAGAIN is no end of input
-    if (faults::pollsForInput != 2) ::_exit(2);       // it waited for input each time
-    if (platform.readStdinByte() != -1) ::_exit(3);   // the real end
-    write(platform, "the whole line, in order\r\n");
-    // A failed write would have ended the run here, with status 1.
-    if (faults::pollsForOutput == 0) ::_exit(5);
-    ::_exit(0);
-  }
+  const ChildRun run = runInChild(
+      [] {
+        sys::calls.read = faults::read;
+        sys::calls.write = faults::write;
+        sys::calls.poll = faults::poll;
+        Platform& platform = systemPlatform();
+        if (platform.readStdinByte() != '7') return 1;  // EAGAIN is no end of input
+        if (faults::pollsForInput != 2) return 2;       // it waited for input each time
+        if (platform.readStdinByte() != -1) return 3;   // the real end
+        write(platform, "the whole line, in order\r\n");
+        // A failed write would have ended the run here, with status 1.
+        if (faults::pollsForOutput == 0) return 5;
+        return 0;
+      },
+      {.stdinFd = in[0]});
   ::close(in[0]);
-  ::close(out[1]);
-  std::string received;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-    received.append(buffer, static_cast<size_t>(got));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(received, "the whole line, in order\r\n");
+  EXPECT_EQ(run.ending.exitCode, 0);
+  EXPECT_EQ(run.output, "the whole line, in order\r\n");
 }
 
 // A write of standard output that takes no byte (returns 0) is a failure,
@@ -202,29 +187,13 @@ TEST(SystemPlatform, WriteThatTakesNothingFails) {
        }},
   };
   for (const Case& c : cases) {
-    int out[2], errors[2];
-    ASSERT_EQ(::pipe(out), 0);
-    ASSERT_EQ(::pipe(errors), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setsid();
-      ::dup2(out[1], 1);
-      ::dup2(errors[1], 2);
+    const ChildRun run = runInChild([&c] {
       sys::calls.write = faults::writeNothingOnce;
-      ::_exit(c.body());
-    }
-    ::close(out[1]);
-    ::close(errors[1]);
-    std::string line;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
-      line.append(buffer, static_cast<size_t>(got));
-    ::close(errors[0]);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": status " << status;
-    EXPECT_EQ(line, std::string("rangsum: write error on standard output: ") + std::strerror(EIO) + "\n") << c.name;
+      return c.body();
+    });
+    EXPECT_EQ(run.ending.exitCode, 1) << c.name;
+    EXPECT_EQ(run.errors, std::string("rangsum: write error on standard output: ") + std::strerror(EIO) + "\n")
+        << c.name;
   }
 }
 
