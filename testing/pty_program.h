@@ -3,7 +3,9 @@
 // side, and each standard stream is the terminal, a file, or (standard
 // input) a pipe the test fills. Bytes can be typed before the program starts
 // (queued by the line discipline in the terminal's own settings) and while it
-// runs; everything the program sends to the terminal is recorded.
+// runs; everything the program sends to the terminal is recorded. In place
+// of the program, a body of the test's can run in the child on the same
+// terminal (runOnTerminal), to drive a platform's calls one by one.
 #pragma once
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +134,31 @@ class PtyProgram {
       feedStdin(streams.stdinBytes);
       if (!streams.keepStdinOpen) closeStdin();
     }
+  }
+
+  // Runs body in a child instead of the program, with this terminal as its
+  // controlling terminal, standard input and standard output (standard
+  // error stays the test's); beforeBody runs in the child first. Meanwhile
+  // terminalSide plays the terminal here; then the child is waited for as
+  // wait() does. Its exit status (body's result), or 100 + the signal that
+  // ended it; -1 when it did not end within timeoutMs (it is killed then).
+  int runOnTerminal(const std::function<int()>& body, const std::function<void()>& terminalSide,
+                    const std::function<void()>& beforeBody = {}, int timeoutMs = 10000) {
+    child_ = ::fork();
+    if (child_ == 0) {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);  // a quit signal dumps no core here
+      ::setsid();
+      const int terminal = ::open(slaveName_.c_str(), O_RDWR);  // becomes the controlling terminal
+      ::ioctl(terminal, TIOCSCTTY, 0);
+      ::dup2(terminal, 0);
+      ::dup2(terminal, 1);
+      ::close(master_);  // only the test side holds the terminal's other end
+      if (beforeBody) beforeBody();
+      ::_exit(body());
+    }
+    terminalSide();
+    return wait(timeoutMs);
   }
 
   // More bytes into the standard input pipe (blocking until taken).

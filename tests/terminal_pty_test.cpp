@@ -8,6 +8,7 @@
 // typed before it starts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -38,110 +39,27 @@
 namespace rangsum {
 namespace {
 
-void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using testing::pauseMs;
+using testing::PtyProgram;
+using testing::waitUntil;
 
-class PseudoTerminal {
- public:
-  PseudoTerminal(int columns, int rows) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master_);
-    ::unlockpt(master_);
-    slaveName_ = ::ptsname(master_);
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    ::ioctl(slave, TIOCSWINSZ, &size);
-    ::tcgetattr(slave, &initial_);
-    ::close(slave);
-  }
-  ~PseudoTerminal() { hangUp(); }
-  // The terminal goes away: the master side is closed.
-  void hangUp() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-
-  // Runs body in a child whose controlling terminal is the slave side; its
-  // exit status, or 100 + the signal that ended it. beforePlatform runs in
-  // the child before the platform opens the terminal.
-  int run(const std::function<int(Platform&)>& body, const std::function<void()>& terminalSide,
-          const std::function<void()>& beforePlatform = {}) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const rlimit noCore{0, 0};
-      ::setrlimit(RLIMIT_CORE, &noCore);  // a quit signal dumps no core here
-      ::setsid();
-      const int slave = ::open(slaveName_.c_str(), O_RDWR);  // becomes the controlling terminal
-      ::ioctl(slave, TIOCSCTTY, 0);
-      ::dup2(slave, 0);
-      ::dup2(slave, 1);
-      ::close(master_);  // only the test side holds the terminal's other end
-      if (beforePlatform) beforePlatform();
-      ::_exit(body(systemPlatform()));
-    }
-    terminalSide();
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-  }
-
-  void type(const std::string& bytes) {
-    ssize_t ignored = ::write(master_, bytes.data(), bytes.size());
-    (void)ignored;
-  }
-  // Reads what the program sent until the text has come; everything
-  // received so far. When two seconds pass first, it says so on standard
-  // error (the reason a later assertion fails) and returns what came.
-  std::string readUntil(const std::string& text) {
-    if (!readWhile([&] { return received_.find(text) == std::string::npos; }))
-      std::fprintf(
-          stderr, "readUntil: %s not received within 2 s; the last bytes received: %s\n",
-          ::testing::PrintToString(text).c_str(),
-          ::testing::PrintToString(received_.substr(received_.size() > 200 ? received_.size() - 200 : 0)).c_str());
-    return received_;
-  }
-  bool settingsAsAtStart() {
-    termios now{};
-    const int slave = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
-    ::tcgetattr(slave, &now);
-    ::close(slave);
-    return now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag && now.c_lflag == initial_.c_lflag &&
-           std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
-  }
-
- private:
-  // Reads while more is wanted, for two seconds at most; false at the deadline.
-  template <class Wanted>
-  bool readWhile(Wanted moreWanted) {
-    const auto start = std::chrono::steady_clock::now();
-    while (moreWanted()) {
-      if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(2)) return false;
-      char buffer[4096];
-      ::fcntl(master_, F_SETFL, O_NONBLOCK);
-      const ssize_t got = ::read(master_, buffer, sizeof buffer);
-      if (got > 0) {
-        received_.append(buffer, static_cast<size_t>(got));
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    return true;
-  }
-
-  int master_ = -1;
-  std::string slaveName_;
-  termios initial_{};
-  std::string received_;
-};
+// Runs body on the system platform in a child whose controlling terminal is
+// tty's, while terminalSide plays the terminal; the child's exit status, or
+// 100 + the signal that ended it. beforePlatform runs in the child before
+// the platform opens the terminal.
+int runPlatform(PtyProgram& tty, const std::function<int(Platform&)>& body, const std::function<void()>& terminalSide,
+                const std::function<void()>& beforePlatform = {}) {
+  return tty.runOnTerminal([&body] { return body(systemPlatform()); }, terminalSide, beforePlatform);
+}
 
 bool is(const Keystroke& key, uint8_t character, uint8_t scanCode) {
   return key.character == character && key.scanCode == scanCode;
 }
 
 TEST(TerminalPty, CursorReportSplitAndTypeAheadKept) {
-  PseudoTerminal tty(80, 25);
-  const int status = tty.run(
+  PtyProgram tty(80, 25);
+  const int status = runPlatform(
+      tty,
       [](Platform& platform) {
         const DisplayState found = platform.queryDisplay();
         if (!found.textMode || found.cursorRow != 12 || found.cursorColumn != 34) return 1;
@@ -155,7 +73,7 @@ TEST(TerminalPty, CursorReportSplitAndTypeAheadKept) {
         return 99;
       },
       [&] {
-        tty.readUntil("\x1b[6n");
+        EXPECT_TRUE(tty.readUntil("\x1b[6n"));
         tty.type("ab");
         tty.type("\x1b[1");
         pauseMs(60);  // longer than the Esc timeout: a reply waits as long as it takes
@@ -168,15 +86,16 @@ TEST(TerminalPty, CursorReportSplitAndTypeAheadKept) {
         tty.type("\x1b[1;");
         pauseMs(5);
         tty.type("5D");
-        tty.readUntil("\x1b[0 q\x1b[?25h");
+        EXPECT_TRUE(tty.readUntil("\x1b[0 q\x1b[?25h"));
       });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(tty.settingsAsAtStart());
 }
 
 TEST(TerminalPty, LateReplyIsNoInputAndMeansAModeSwitch) {
-  PseudoTerminal tty(80, 25);
-  const int status = tty.run(
+  PtyProgram tty(80, 25);
+  const int status = runPlatform(
+      tty,
       [](Platform& platform) {
         const DisplayState found = platform.queryDisplay();
         if (found.textMode) return 1;                   // no answer in time: treated as a mode switch
@@ -185,10 +104,10 @@ TEST(TerminalPty, LateReplyIsNoInputAndMeansAModeSwitch) {
         return 99;
       },
       [&] {
-        tty.readUntil("\x1b[6n");
+        EXPECT_TRUE(tty.readUntil("\x1b[6n"));
         pauseMs(600);
         tty.type("\x1b[5;5Rx");
-        tty.readUntil("\x1b[0 q");
+        EXPECT_TRUE(tty.readUntil("\x1b[0 q"));
       });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(tty.settingsAsAtStart());
@@ -201,9 +120,10 @@ TEST(TerminalPty, SizeDecidesTheGeometry) {
   };
   const Case cases[] = {{80, 24, 80, 24}, {132, 43, 132, 43}, {40, 50, 40, 50}};
   for (const Case& c : cases) {
-    PseudoTerminal tty(c.columns, c.rows);
+    PtyProgram tty(c.columns, c.rows);
     const uint8_t wantColumns = c.foundColumns, wantRows = c.foundRows;
-    const int status = tty.run(
+    const int status = runPlatform(
+        tty,
         [wantColumns, wantRows](Platform& platform) {
           // A size that is no text mode reports itself (the console switches);
           // 40x50 is one, and is asked for the cursor, which never answers here.
@@ -212,7 +132,7 @@ TEST(TerminalPty, SizeDecidesTheGeometry) {
           platform.exitProcess(0);
           return 99;
         },
-        [&] { tty.readUntil("\x1b[0 q"); });
+        [&] { EXPECT_TRUE(tty.readUntil("\x1b[0 q")); });
     EXPECT_EQ(status, 0) << c.columns << "x" << c.rows;
   }
 }
@@ -223,8 +143,9 @@ TEST(TerminalPty, SizeDecidesTheGeometry) {
 // the platform's calls, so the bytes between two marks are the updates the
 // calls in between sent.
 TEST(TerminalPty, NoUpdateShowsABlockBlankedByAScrollOfManyLines) {
-  PseudoTerminal tty(80, 25);
-  const int status = tty.run(
+  PtyProgram tty(80, 25);
+  const int status = runPlatform(
+      tty,
       [](Platform& platform) {
         platform.queryDisplay();
         const auto mark = [](const char* text) {
@@ -250,9 +171,10 @@ TEST(TerminalPty, NoUpdateShowsABlockBlankedByAScrollOfManyLines) {
         platform.exitProcess(0);
         return 99;
       },
-      [&] { tty.readUntil("\x1b[0 q"); });
+      [&] { EXPECT_TRUE(tty.readUntil("\x1b[0 q")); });
   EXPECT_EQ(status, 0);
-  const std::string sent = tty.readUntil("<M2>");
+  EXPECT_TRUE(tty.readUntil("<M2>"));
+  const std::string sent = tty.received();
   const size_t m0 = sent.find("<M0>"), m1 = sent.find("<M1>"), m2 = sent.find("<M2>");
   ASSERT_NE(m2, std::string::npos) << ::testing::PrintToString(sent);
   ASSERT_LT(m0, m1);
@@ -261,30 +183,56 @@ TEST(TerminalPty, NoUpdateShowsABlockBlankedByAScrollOfManyLines) {
   EXPECT_GT(m2, m1 + 4) << "no update once the block was filled";
 }
 
+// The child marks where it is on a pipe; the terminal side waits for the
+// mark and then for the signal keys (ISIG) to be as the step needs them, so
+// that each key is typed while the platform has them as it should.
 TEST(TerminalPty, SignalKeysOutsideAndInsideAnEntry) {
-  PseudoTerminal tty(80, 25);
-  const int status = tty.run(
-      [](Platform& platform) {
+  PtyProgram tty(80, 25);
+  int marks[2];
+  ASSERT_EQ(::pipe(marks), 0);
+  const auto mark = [&marks](char step) {
+    const ssize_t ignored = ::write(marks[1], &step, 1);
+    (void)ignored;
+  };
+  std::string marked;
+  const auto marksReach = [&](char step) {
+    return waitUntil([&] {
+      pollfd pipe{marks[0], POLLIN, 0};
+      char got;
+      while (::poll(&pipe, 1, 0) == 1 && ::read(marks[0], &got, 1) == 1) marked += got;
+      return marked.find(step) != std::string::npos;
+    });
+  };
+  const auto signalKeys = [&](bool on) { return waitUntil([&] { return ((tty.localModes() & ISIG) != 0) == on; }); };
+  const int status = runPlatform(
+      tty,
+      [&mark](Platform& platform) {
         platform.queryDisplay();
         platform.beginLineEntry();
         // In an entry Ctrl-\ is a byte for the editor.
         if (!is(platform.readKey(), 0x1C, 0)) return 1;
         platform.endLineEntry();
+        mark('e');  // the entry has ended: the key wait comes next
         // In the key wait, Ctrl-C and Ctrl-Z are bytes too.
         if (!is(platform.readKey(), 0x03, 0) || !is(platform.readKey(), 0x1A, 0)) return 2;
+        mark('k');  // the key wait is over
         // Where no key is read, Ctrl-\ ends the process.
         for (;;) platform.pause(10);
       },
       [&] {
-        tty.readUntil("\x1b[6n");
+        EXPECT_TRUE(tty.readUntil("\x1b[6n"));
         tty.type("\x1b[1;1R");
-        pauseMs(100);
+        EXPECT_TRUE(signalKeys(false)) << "the entry reads the keys";
         tty.type("\x1c");
-        pauseMs(100);
+        EXPECT_TRUE(marksReach('e'));
+        EXPECT_TRUE(signalKeys(false)) << "the key wait reads the keys";
         tty.type("\x03\x1a");
-        pauseMs(100);
+        EXPECT_TRUE(marksReach('k'));
+        EXPECT_TRUE(signalKeys(true)) << "no key is read";
         tty.type("\x1c");
       });
+  ::close(marks[0]);
+  ::close(marks[1]);
   EXPECT_EQ(status, 100 + SIGQUIT);
   EXPECT_TRUE(tty.settingsAsAtStart());
 }
@@ -292,8 +240,9 @@ TEST(TerminalPty, SignalKeysOutsideAndInsideAnEntry) {
 // Keys decoded in the same burst as the one read are flushed too: the key
 // wait that follows still waits.
 TEST(TerminalPty, FlushDropsKeysAlreadyDecoded) {
-  PseudoTerminal tty(80, 24);
-  const int status = tty.run(
+  PtyProgram tty(80, 24);
+  const int status = runPlatform(
+      tty,
       [](Platform& platform) {
         platform.queryDisplay();
         if (!is(platform.readKey(), 'a', 0)) return 1;
@@ -303,9 +252,9 @@ TEST(TerminalPty, FlushDropsKeysAlreadyDecoded) {
         return 99;
       },
       [&] {
-        tty.readUntil("\x1b[6n");
+        EXPECT_TRUE(tty.readUntil("\x1b[6n"));
         tty.type("ab");
-        tty.readUntil("\x1b[0 q");
+        EXPECT_TRUE(tty.readUntil("\x1b[0 q"));
       });
   EXPECT_EQ(status, 0);
 }
@@ -326,9 +275,10 @@ TEST(TerminalPty, CursorStyleReportedIsPutBack) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    PseudoTerminal tty(80, 25);
+    PtyProgram tty(80, 25);
     std::string received;
-    const int status = tty.run(
+    const int status = runPlatform(
+        tty,
         [](Platform& platform) {
           platform.queryDisplay();
           if (platform.keyWaiting()) return 1;  // the answers are no keys
@@ -336,10 +286,12 @@ TEST(TerminalPty, CursorStyleReportedIsPutBack) {
           return 99;
         },
         [&] {
-          const std::string asked = tty.readUntil("\x1b[6n");
+          EXPECT_TRUE(tty.readUntil("\x1b[6n")) << c.name;
+          const std::string asked = tty.received();
           EXPECT_NE(asked.find("\x1bP$q q\x1b\\\x1b[6n"), std::string::npos) << c.name;
           tty.type(c.reply + "\x1b[1;1R");
-          received = tty.readUntil(c.end);
+          EXPECT_TRUE(tty.readUntil(c.end));
+          received = tty.received();
         });
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_NE(received.find(c.end), std::string::npos) << c.name << ": " << ::testing::PrintToString(received);
@@ -348,7 +300,6 @@ TEST(TerminalPty, CursorStyleReportedIsPutBack) {
 
 // --- The whole program on a pseudo terminal ------------------------------------
 
-using testing::PtyProgram;
 using testing::PtyStreams;
 
 // The terminal stops reading in the middle of a count (a stalled link): the
@@ -362,9 +313,8 @@ TEST(ProgramOnPty, TerminalThatStopsReadingStillLetsSignalsEndIt) {
   ASSERT_TRUE(tty.readBytes(100000, 5000)) << "the count is under way";
   // Nothing read any more: the program fills the terminal's queue and then
   // blocks on output.
-  bool blocked = false;
-  for (int i = 0; i < 500 && !blocked; ++i, pauseMs(10)) blocked = testing::processWaits(tty.pid());
-  ASSERT_TRUE(blocked) << "the program blocks writing to the terminal";
+  ASSERT_TRUE(waitUntil([&] { return testing::processWaits(tty.pid()); }, 5000))
+      << "the program blocks writing to the terminal";
   const auto sent = std::chrono::steady_clock::now();
   ASSERT_EQ(::kill(tty.pid(), SIGTERM), 0);
   const int status = tty.wait(5000);
@@ -426,9 +376,7 @@ TEST(ProgramOnPty, TakesTheTerminalAgainAfterSigstop) {
   ASSERT_TRUE(WIFSTOPPED(stopStatus));
   tty.restoreInitialSettings();  // as a shell does when its job stops
   ASSERT_EQ(::kill(tty.pid(), SIGCONT), 0);
-  bool raw = false;
-  for (int i = 0; i < 200 && !raw; ++i, pauseMs(10)) raw = (tty.localModes() & ICANON) == 0;
-  EXPECT_TRUE(raw) << "raw mode taken again";
+  EXPECT_TRUE(waitUntil([&] { return (tty.localModes() & ICANON) == 0; }, 2000)) << "raw mode taken again";
   tty.type("1\r");
   ASSERT_TRUE(tty.readUntil("IKINCI"));
   tty.type("3\r");
@@ -503,7 +451,7 @@ TEST(ProgramOnPty, LoneEscIsTheEscKeyAfterItsTime) {
   pauseMs(200);
   tty.type("[A\r");
   const std::string redo = testing::kFirstPrompt + "[A\r\n\r\nRedo from start\r\n";
-  for (int i = 0; i < 500 && testing::slurp(streams.stdoutPath).size() < redo.size(); ++i) pauseMs(10);
+  waitUntil([&] { return testing::slurp(streams.stdoutPath).size() >= redo.size(); }, 5000);
   ::kill(tty.pid(), SIGTERM);
   EXPECT_EQ(tty.wait(5000), 100 + SIGTERM);
   EXPECT_EQ(testing::slurp(streams.stdoutPath).substr(0, redo.size()), redo);
@@ -517,9 +465,7 @@ TEST(ProgramOnPty, SigpipeDuringACountGivesTheTerminalBack) {
   streams.stdoutPipe = true;
   PtyProgram tty(80, 25);
   tty.start(streams, "1\r100000000\r");
-  bool counting = false;
-  for (int i = 0; i < 500 && !counting; ++i, pauseMs(10)) counting = tty.stdoutQueued() > 1000;
-  ASSERT_TRUE(counting);
+  ASSERT_TRUE(waitUntil([&] { return tty.stdoutQueued() > 1000; }, 5000));
   tty.closeStdout();
   EXPECT_EQ(tty.wait(5000), 100 + SIGPIPE);
   EXPECT_TRUE(tty.settingsAsAtStart());
@@ -539,10 +485,8 @@ TEST(ProgramOnPty, TerminalLostWithSighupIgnoredEndsWithOne) {
   // The program's echo of the second entry (the terminal's own came before
   // the start): the count begins.
   ASSERT_TRUE(tty.readUntil("\x1b[6n"));
-  bool counting = false;
-  for (int i = 0; i < 500 && !counting; ++i, pauseMs(10))
-    counting = tty.received().find("100000000", tty.received().find("\x1b[6n")) != std::string::npos;
-  ASSERT_TRUE(counting);
+  ASSERT_TRUE(waitUntil(
+      [&] { return tty.received().find("100000000", tty.received().find("\x1b[6n")) != std::string::npos; }, 5000));
   tty.hangUp();
   EXPECT_EQ(tty.wait(30000), 1);
 }
@@ -651,8 +595,9 @@ bool signalKeysOn() {
 // is opened, sized and set, the entry's settings are taken and left, and the
 // settings found are put back.
 TEST(TerminalFaults, InterruptedTerminalCallsAreMadeAgain) {
-  PseudoTerminal tty(80, 25);
-  const int status = tty.run(
+  PtyProgram tty(80, 25);
+  const int status = runPlatform(
+      tty,
       [](Platform& platform) {
         platform.queryDisplay();
         if (!signalKeysOn()) return 2;
@@ -667,7 +612,7 @@ TEST(TerminalFaults, InterruptedTerminalCallsAreMadeAgain) {
         return 99;  // not reached
       },
       [&] {
-        tty.readUntil("\x1b[6n");
+        EXPECT_TRUE(tty.readUntil("\x1b[6n"));
         tty.type("\x1b[1;1R");
       },
       [] {
@@ -684,17 +629,18 @@ TEST(TerminalFaults, InterruptedTerminalCallsAreMadeAgain) {
 // A settings change the terminal refuses ends the run there: the terminal
 // restored, one line on standard error, exit status 1.
 TEST(TerminalFaults, RefusedModeChangeEndsTheRun) {
-  PseudoTerminal tty(80, 25);
+  PtyProgram tty(80, 25);
   int errors[2];
   ASSERT_EQ(::pipe(errors), 0);
-  const int status = tty.run(
+  const int status = runPlatform(
+      tty,
       [](Platform& platform) {
         platform.queryDisplay();
         platform.beginLineEntry();  // refused: the run ends here
         return 9;
       },
       [&] {
-        tty.readUntil("\x1b[6n");
+        EXPECT_TRUE(tty.readUntil("\x1b[6n"));
         tty.type("\x1b[1;1R");
       },
       [&] {
@@ -719,8 +665,9 @@ TEST(TerminalFaults, RefusedModeChangeEndsTheRun) {
 TEST(TerminalFaults, TerminalGoneEndsTheRunWithStatusOne) {
   for (const bool waitsForAKey : {false, true}) {
     SCOPED_TRACE(waitsForAKey ? "in a key wait" : "while it shows output");
-    PseudoTerminal tty(80, 25);
-    const int status = tty.run(
+    PtyProgram tty(80, 25);
+    const int status = runPlatform(
+        tty,
         [waitsForAKey](Platform& platform) {
           ::signal(SIGHUP, SIG_IGN);
           platform.queryDisplay();
@@ -735,9 +682,9 @@ TEST(TerminalFaults, TerminalGoneEndsTheRunWithStatusOne) {
           return 9;
         },
         [&] {
-          tty.readUntil("\x1b[6n");
+          EXPECT_TRUE(tty.readUntil("\x1b[6n"));
           tty.type("\x1b[1;1R");
-          tty.readUntil(waitsForAKey ? "\x1b[?25h" : "\x1b[1;1H");
+          EXPECT_TRUE(tty.readUntil(waitsForAKey ? "\x1b[?25h" : "\x1b[1;1H"));
           tty.hangUp();
         });
     EXPECT_EQ(status, 1);
