@@ -39,6 +39,8 @@ class ForwardingPlatform : public Platform {
   void pause(unsigned milliseconds) override { inner.pause(milliseconds); }
   int readStdinByte() override { return inner.readStdinByte(); }
   int readStdinByteIfThere() override { return inner.readStdinByteIfThere(); }
+  StdinRun stdinRun() override { return inner.stdinRun(); }
+  void takeStdinRun(size_t count) override { inner.takeStdinRun(count); }
   bool isTerminal(int handle) override { return inner.isTerminal(handle); }
   const char* environmentValue(const char* name) override { return inner.environmentValue(name); }
   void noteStdinEndedInEntry() override { inner.noteStdinEndedInEntry(); }

@@ -1,5 +1,7 @@
 #include "testing/memory_platform.h"
 
+#include <algorithm>
+
 namespace rangsum {
 
 MemoryPlatform::MemoryPlatform() { page.reset(80, 25); }
@@ -60,9 +62,40 @@ void MemoryPlatform::flushKeyboard() {
 
 void MemoryPlatform::pause(unsigned milliseconds) { pauses.push_back(milliseconds); }
 
+void MemoryPlatform::note(char what, long long value) {
+  if (traceCalls) trace += what + std::to_string(value) + '@' + std::to_string(stdinNext_) + ' ';
+}
+
+// The end of an entry gives the rest of a block back to the file.
+void MemoryPlatform::endLineEntry() {
+  note('e', 0);
+  blockEnd_ = stdinNext_;
+}
+
 int MemoryPlatform::readStdinByte() {
+  if (stdinBlock != 0 && stdinNext_ == blockEnd_ && stdinNext_ < stdinBytes.size()) {
+    ++stdinBlockReads;
+    blockEnd_ = std::min(stdinBytes.size(), stdinNext_ + stdinBlock);
+  }
   if (stdinNext_ >= stdinBytes.size()) return -1;
   return static_cast<unsigned char>(stdinBytes[stdinNext_++]);
+}
+
+int MemoryPlatform::readStdinByteIfThere() {
+  if (stdinNext_ >= blockEnd_) return kStdinByteNotThere;
+  return static_cast<unsigned char>(stdinBytes[stdinNext_++]);
+}
+
+StdinRun MemoryPlatform::stdinRun() {
+  if (!stdinRuns || stdinNext_ >= blockEnd_) return {};
+  return StdinRun{reinterpret_cast<const uint8_t*>(stdinBytes.data()) + stdinNext_, blockEnd_ - stdinNext_};
+}
+
+// More than the run holds is a fault of the caller; it shows as an offset
+// behind the block's end.
+void MemoryPlatform::takeStdinRun(size_t count) {
+  ++stdinRunTakes;
+  stdinNext_ += count;
 }
 
 const char* MemoryPlatform::environmentValue(const char* name) {
@@ -71,11 +104,13 @@ const char* MemoryPlatform::environmentValue(const char* name) {
 }
 
 void MemoryPlatform::exitProcess(int code) {
+  note('x', code);
   exitCode = code;
   throw ProgramExit{code};
 }
 
 void MemoryPlatform::writeStdout(const uint8_t* bytes, size_t length) {
+  note('w', static_cast<long long>(length));
   stdoutBytes.append(reinterpret_cast<const char*>(bytes), length);
   if (stdoutBytes.size() > stdoutLimit) {
     exitCode = -1;

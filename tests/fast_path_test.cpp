@@ -4,7 +4,8 @@
 // output's buffer against the line-fit rule, the counting run (a decade of
 // items at a time, on the stream and on the screen) against single items,
 // and the main routine's exact-integer stretch against the pass-by-pass
-// count.
+// count; and the line editor's runs of a regular file's bytes against the
+// same bytes taken one by one.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -28,6 +29,7 @@
 #include "testing/engine_cases.h"
 #include "testing/memory_platform.h"
 #include "testing/number_items.h"
+#include "testing/routine_harness.h"
 
 namespace rangsum::testing {
 namespace {
@@ -494,6 +496,83 @@ TEST(CountingStretch, TheProgramPrintsWhatThePassesGive) {
       const RoutineRun run = runRoutine(c.first, c.second, width);
       EXPECT_EQ(run.exitCode, 0) << c.what;
       ASSERT_EQ(run.output, passByPass(c.first, c.second, c.from, c.to, width)) << c.what << ", width " << int{width};
+    }
+  }
+}
+
+// --- Standard input in runs ------------------------------------------------------
+
+// The whole program with standard input from a file read in blocks of that
+// size, its bytes taken by the line editor a run at a time (runs) or one by
+// one through readStdinByte: the trace of every call that changed the page
+// or the output or ended an entry or the run, each with the offset a signal
+// would have put back then, the output, the screen and the exit code.
+struct FileRun {
+  std::string trace;
+  std::string output;
+  std::string screen;
+  int exitCode;
+  int blockReads;
+  int runTakes;
+};
+
+FileRun runFromFile(const std::string& input, size_t block, bool runs, bool stdoutRedirected) {
+  auto platform = std::make_unique<MemoryPlatform>();
+  platform->stdinIsConsole = false;
+  platform->stdoutIsConsole = !stdoutRedirected;
+  platform->stdinBytes = input;
+  platform->stdinBlock = block;
+  platform->stdinRuns = runs;
+  platform->traceCalls = true;
+  platform->pressKey('x');  // for the key wait after a break or an error on the screen
+  const int code = testing::runRoutine(*platform, mainRoutine);
+  std::string screen;
+  for (int row = 1; row <= platform->page.rows(); ++row) screen += platform->row(row) + "\n";
+  return {platform->trace, platform->stdoutBytes, screen, code, platform->stdinBlockReads, platform->stdinRunTakes};
+}
+
+// What the editor does with each byte, the offset behind the last byte used
+// at every change and at the end of every entry (and so on the signal
+// path), the flushes of standard output before each block read, the one
+// bell per refused group of 16: all as byte by byte, for blocks that split
+// the entries anywhere (1 byte: no run at all; 16 and 17 around a group).
+TEST(StdinRuns, TheEditorTakesEachByteOfARunAsItTakesItAlone) {
+  const std::string longEntry(300, '7');  // 15 groups of 16 fit, the rest is refused
+  const struct {
+    std::string input;
+    const char* what;
+  } cases[] = {
+      {"1\r3\r", "two short entries"},
+      {"1\r3\rREST\nmore", "bytes after the entries, given back"},
+      {"12\b3\0335\r1\t\r", "Backspace, Esc, Tab"},
+      {"123\035\035\0229\034\034\005\r4\0138\016\r", "Left, insert mode, Right, Ctrl-E, Home, End"},
+      {"ab cd\x02\x02\x06x\r1\r2\r", "word moves, then Redo from start"},
+      {std::string("1\0002\n\r3\r", 7), "a NUL and a line feed"},
+      {"\0241\r\0242\r", "the key labels on and off"},
+      {longEntry + "\r1\r", "refused groups of 16"},
+      {std::string(17, '2') + "\r" + std::string(16, '1') + "\r", "one group and one more byte, one group"},
+      {"12\0033\r", "Ctrl-C in an entry"},
+      {"1\r2", "the input ends in an entry"},
+      {"", "no input at all"},
+      {"1e400\r1\r", "an overflow: Redo from start"},
+  };
+  for (const auto& c : cases) {
+    for (size_t block : {size_t{1}, size_t{2}, size_t{16}, size_t{17}, size_t{100}, size_t{65536}}) {
+      for (bool stdoutRedirected : {true, false}) {
+        const std::string what = std::string(c.what) + ", blocks of " + std::to_string(block) +
+                                 (stdoutRedirected ? ", output redirected" : ", on the screen");
+        const FileRun alone = runFromFile(c.input, block, false, stdoutRedirected);
+        const FileRun inRuns = runFromFile(c.input, block, true, stdoutRedirected);
+        EXPECT_EQ(alone.runTakes, 0) << what;
+        if (block > 1 && !c.input.empty()) {
+          EXPECT_GT(inRuns.runTakes, 0) << what;  // the runs were used
+        }
+        EXPECT_EQ(inRuns.trace, alone.trace) << what;
+        EXPECT_EQ(inRuns.output, alone.output) << what;
+        EXPECT_EQ(inRuns.screen, alone.screen) << what;
+        EXPECT_EQ(inRuns.exitCode, alone.exitCode) << what;
+        EXPECT_EQ(inRuns.blockReads, alone.blockReads) << what;
+      }
     }
   }
 }

@@ -69,6 +69,36 @@ TEST_F(SharedStdin, AFileIsReadInBlocksAndItsOffsetPutBackBehindTheLastByteTaken
   EXPECT_EQ(FakeSource::reads, 2);
 }
 
+// The rest of a block as one run: taking bytes of it is taking them one by
+// one, for the read-ahead a signal puts back and for the offset.
+TEST_F(SharedStdin, TheRestOfABlockIsTakenAsARun) {
+  StdinBlocks<FakeSource> input;
+  EXPECT_EQ(input.run().length, 0u);  // nothing read yet
+  EXPECT_EQ(input.next(), '1');
+  const StdinRun run = input.run();
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(run.bytes), run.length), "2\r34\r");
+  input.take(3);
+  EXPECT_EQ(FakeSource::aheadNoted, 2u);
+  EXPECT_EQ(input.run().length, 2u);
+  EXPECT_EQ(input.buffered(), '4');  // the byte behind the bytes taken
+  input.restoreOffset();
+  EXPECT_EQ(FakeSource::offset, 5u);
+  EXPECT_EQ(input.run().length, 0u);  // the block is given back
+  EXPECT_EQ(input.next(), '\r');
+  input.take(input.run().length);
+  EXPECT_EQ(FakeSource::aheadNoted, 0u);
+  EXPECT_EQ(input.next(), -1);
+}
+
+// A pipe has no run: every byte is one that may wait.
+TEST_F(SharedStdin, APipeHasNoRun) {
+  StdinBlocks<FakeSource> input{FakeSource{false}};
+  FakeSource::waiting = 6;
+  ASSERT_TRUE(input.byteReady());
+  EXPECT_EQ(input.nextByte(), '1');
+  EXPECT_EQ(input.run().length, 0u);
+}
+
 TEST_F(SharedStdin, AFailedReadEndsTheInputAndTheFirstIsKept) {
   StdinBlocks<FakeSource> input;
   FakeSource::failWith = 5;

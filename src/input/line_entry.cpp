@@ -8,8 +8,10 @@
 // left one cell at a time, without writing.
 //
 // Keys come from the keyboard as character codes or PC scan codes; with a
-// redirected standard input they come as bytes from it, one at a time, and go
-// through the same control-character table as typed characters.
+// redirected standard input they come as bytes from it and go one at a time
+// through the same control-character table as typed characters. The bytes
+// of a regular file are taken from the platform's block a run at a time
+// (StdinTaker), so that a long entry costs no call on the platform per byte.
 #include "input/line_entry.h"
 
 #include <cstring>
@@ -442,13 +444,49 @@ void carryOut(uint8_t code) {
   }
 }
 
+// Redirected standard input as the editor takes it: from the run of bytes
+// the platform has there (stdinRun), and through readStdinByte, which
+// empties the output and may wait, whenever the run is used up; for a pipe
+// every byte goes that way. The bytes taken from a run are handed to the
+// platform (handOver) before the editor acts on them, so that the offset
+// put back at the end of the entry or by a signal stands behind the last
+// byte used, as it does after each readStdinByte. One taker lasts one entry:
+// the end of an entry gives the rest of the run back to the file.
+class StdinTaker {
+ public:
+  int next() {
+    if (next_ != end_) [[likely]]
+      return *next_++;
+    return nextRun();
+  }
+  void handOver() {
+    if (next_ == taken_) return;
+    platform().takeStdinRun(static_cast<size_t>(next_ - taken_));
+    taken_ = next_;
+  }
+
+ private:
+  int nextRun() {
+    handOver();
+    const int byte = readStdinByte();
+    const StdinRun run = platform().stdinRun();
+    taken_ = next_ = run.bytes;
+    end_ = run.bytes + run.length;
+    return byte;
+  }
+
+  const uint8_t* taken_ = nullptr;  // the run's bytes before it are the platform's taken ones
+  const uint8_t* next_ = nullptr;
+  const uint8_t* end_ = nullptr;
+};
+
 // Takes the next keystroke: a byte of redirected standard input, or a key.
-EditKey takeKeystroke() {
+EditKey takeKeystroke(StdinTaker& input) {
   const bool showsCursor = !bothRedirected();
   if (showsCursor) showCursor(lineBuffer.insertMode ? CursorShape::Insert : CursorShape::Normal);
   uint8_t character;
   if (console.stdinRedirected) {
-    int byte = readStdinByte();
+    int byte = input.next();
     if (byte < 0) {
       // Input ended inside an entry: what is still pending is dropped.
       lineBuffer.pendingCount = 0;
@@ -492,14 +530,19 @@ const uint8_t* readLine(uint16_t& length) {
   // Step 4: keys until the entry is done. Characters typed ahead (and every
   // character of redirected input) collect in pendingKeys and go into the
   // line together with one redraw.
+  StdinTaker input;
   while (!line.entryDone) {
     if (!console.stdinRedirected && !platform().keyWaiting()) putPendingKeys();
-    EditKey key = takeKeystroke();
+    EditKey key = takeKeystroke(input);
     if (!key.isCommand) {
-      if (line.pendingCount == sizeof line.pendingKeys) putPendingKeys();
+      if (line.pendingCount == sizeof line.pendingKeys) {
+        input.handOver();
+        putPendingKeys();
+      }
       line.pendingKeys[line.pendingCount++] = key.code;
       continue;
     }
+    input.handOver();
     putPendingKeys();
     carryOut(key.code);
   }

@@ -57,6 +57,12 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A run of standard input's bytes (Platform::stdinRun).
+struct StdinRun {
+  const uint8_t* bytes = nullptr;
+  size_t length = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -126,6 +132,16 @@ class Platform {
   // program flushes its output only before a readStdinByte that may wait.
   static constexpr int kStdinByteNotThere = -2;
   virtual int readStdinByteIfThere() { return kStdinByteNotThere; }
+  // The bytes of standard input that are there already and ask for nothing
+  // between them (the rest of a block read from a regular file; never a
+  // pipe's, which are taken at the pace of typed keys): the next bytes
+  // readStdinByte would give, in order, or none. takeStdinRun(count) takes
+  // the first count of them, as count readStdinByte calls would; the bytes
+  // stay valid until then or until the entry ends. The program takes the
+  // bytes it used before it acts on them, so that the offset put back (at
+  // the end of the entry, or by a signal) stands behind the last byte used.
+  virtual StdinRun stdinRun() { return {}; }
+  virtual void takeStdinRun(size_t count) { (void)count; }
   // Is handle 0 (standard input) or 1 (standard output) the terminal the
   // program shows its screen on (the console of the text screen)? A handle
   // that is not counts as redirected.

@@ -24,6 +24,8 @@ class PlatformCore : public Base {
  public:
   int readStdinByteIfThere() override { return stdinByteIfThere(stdin_, owner()); }
   int readStdinByte() override { return stdinByte(stdin_, owner()); }
+  StdinRun stdinRun() override { return stdin_.run(); }
+  void takeStdinRun(size_t count) override { stdin_.take(count); }
   void noteStdinEndedInEntry() override { ending_.stdinEndedInEntry(); }
   void noteExitStatus(int code) override { ending_.noteExitStatus(code); }
   [[noreturn]] void exitProcess(int code) override { endRun(code); }

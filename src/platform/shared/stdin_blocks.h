@@ -59,6 +59,16 @@ class StdinBlocks {
     source_.readAhead(filled_ - taken_ - 1);
     return block_[taken_++];
   }
+  // The bytes of the block already read that are not taken yet: the next
+  // bytes buffered() would give, in order (none when the block is used up,
+  // and never any of another kind than a regular file).
+  StdinRun run() const { return StdinRun{block_ + taken_, filled_ - taken_}; }
+  // Takes the first count bytes of run(), as count calls of buffered()
+  // would: the read-ahead is noted once for all of them.
+  void take(size_t count) {
+    taken_ += count;
+    source_.readAhead(filled_ - taken_);
+  }
   // Puts the file's offset just behind the last byte taken: at the end of
   // every entry and at exit.
   void restoreOffset() {
