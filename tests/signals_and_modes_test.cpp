@@ -174,6 +174,47 @@ TEST_F(SignalKeys, ClosedWindowEndsBySighupUnlessIgnored) {
   }
 }
 
+// The quit key during a long count, at any moment of it: the row the count
+// was filling is on the screen when the shell's next line begins, right
+// below it; no empty row stands between the last values and the shell's
+// text (22 runs, the key sent at a different moment in each).
+TEST_F(SignalKeys, QuitDuringACountLeavesNoEmptyRowAboveTheShell) {
+  int lost = 0;
+  std::string example;
+  for (int run = 0; run < 22; ++run) {
+    TmuxSession session(80, 25, program());
+    ASSERT_TRUE(session.waitForText("BIRINCI"));
+    session.sendText("1");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText("IKINCI"));
+    session.sendText("1000000000000");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return session.screenText().find("IKINCI") == std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * run));
+    // A terminal that reads slowly (a busy emulator): the program's updates
+    // wait for it, each taken at the first check of the clock it comes to.
+    const pid_t server = session.serverPid();
+    ASSERT_GT(server, 0);
+    for (int pause = 0; pause < 15; ++pause) {
+      ::kill(server, SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ::kill(server, SIGCONT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    session.sendKeys({"C-\\"});
+    EXPECT_EQ(session.waitForExit(), 128 + SIGQUIT);
+    ASSERT_TRUE(session.waitSettled(100));
+    const TmuxSession::Cursor cursor = session.cursor();
+    const std::vector<std::string> screen = session.screen();
+    EXPECT_EQ(cursor.column, 1);
+    if (cursor.row >= 2 && screen[static_cast<size_t>(cursor.row - 2)].empty()) {
+      ++lost;
+      example = session.screenText();
+    }
+  }
+  EXPECT_EQ(lost, 0) << "runs with an empty row above the shell's line, one of them:\n" << example;
+}
+
 // No descriptor left for the terminal (`ulimit -n 3`): a clear line and
 // exit status 1, not a run whose keys do nothing.
 TEST_F(SignalKeys, NoDescriptorForTheTerminalEndsTheRun) {

@@ -626,6 +626,43 @@ TEST(TerminalFaults, InterruptedTerminalCallsAreMadeAgain) {
   EXPECT_TRUE(tty.settingsAsAtStart());
 }
 
+// A terminating signal that comes as a write of an update returns (after
+// the terminal took the bytes, before the count of them is noted) finds the
+// count true: the handler finishes the update without sending again what
+// the terminal already has (a scroll sent twice would scroll twice).
+namespace faults {
+const char kMarker[] = "MARKED-ROW";
+ssize_t signalAsTheWriteReturns(int descriptor, const void* bytes, size_t length) {
+  const ssize_t written = sys::kRealCalls.write(descriptor, bytes, length);
+  const std::string text(static_cast<const char*>(bytes), length);
+  if (text.find(kMarker) != std::string::npos) ::raise(SIGTERM);
+  return written;
+}
+}  // namespace faults
+
+TEST(TerminalFaults, SignalAsAnUpdateIsWrittenSendsNoByteTwice) {
+  PtyProgram tty(80, 25);
+  const int status = runPlatform(
+      tty,
+      [](Platform& platform) {
+        platform.queryDisplay();
+        platform.putRun(3, 1, reinterpret_cast<const uint8_t*>(faults::kMarker), sizeof faults::kMarker - 1, 7);
+        platform.pause(1);  // the update, and the signal as its write returns
+        return 9;
+      },
+      [&] {
+        EXPECT_TRUE(tty.readUntil("\x1b[6n"));
+        tty.type("\x1b[1;1R");
+        EXPECT_TRUE(tty.readUntil("\x1b[0 q\x1b[?25h"));  // the handler's restore, the last bytes
+      },
+      [] { sys::calls.write = faults::signalAsTheWriteReturns; });
+  EXPECT_EQ(status, 100 + SIGTERM);
+  const std::string& received = tty.received();
+  const size_t first = received.find(faults::kMarker);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(received.find(faults::kMarker, first + 1), std::string::npos) << ::testing::PrintToString(received);
+}
+
 // A settings change the terminal refuses ends the run there: the terminal
 // restored, one line on standard error, exit status 1.
 TEST(TerminalFaults, RefusedModeChangeEndsTheRun) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -510,6 +511,40 @@ TEST(TerminalRenderer, CursorShapesAndTheFinalFrame) {
   EXPECT_TRUE(model.cursorVisible());
   EXPECT_EQ(model.cursorStyle(), 0);
   EXPECT_TRUE(model.scrollRegionReset());
+}
+
+// A cursor that stands behind blanks only (a count caught between the scroll
+// of its line break and the return to column 1) is given back at the start
+// of its row: the shell's line follows the last values at once, with no
+// empty row above it. Behind text it moves to the next row as before.
+TEST(TerminalRenderer, CursorBehindBlanksOnlyIsGivenBackAtItsRowsStart) {
+  struct Case {
+    const char* name;
+    const char* text;  // on row 24, from column 1
+    int cursorRow, cursorColumn, shellRow;
+  };
+  const Case cases[] = {
+      {"blanks only", "", 24, 78, 24},
+      {"behind text", " 1  2 ", 24, 78, 25},
+  };
+  for (const Case& c : cases) {
+    TerminalRenderer renderer;
+    renderer.setTerminalSize(80, 25, false);
+    renderer.setMode(80, 25, true);
+    renderer.setTextAreaEnd(24);
+    TerminalModel model = makeModel(80, 25);
+    renderer.putRun(23, 1, reinterpret_cast<const uint8_t*>(" 9 "), 3, 7);
+    renderer.putRun(24, 1, reinterpret_cast<const uint8_t*>(c.text), static_cast<uint16_t>(std::strlen(c.text)), 7);
+    renderer.placeCursor(static_cast<uint8_t>(c.cursorRow), static_cast<uint8_t>(c.cursorColumn));
+    frame(renderer, model);
+    EXPECT_EQ(renderer.terminalCursorColumn(), c.text[0] == 0 ? 1 : c.cursorColumn) << c.name;
+    uint8_t bytes[TerminalRenderer::kRestoreMax];
+    const size_t n = TerminalRenderer::restoreSequence(
+        bytes, renderer.terminalCursorRow(), renderer.terminalCursorColumn(), renderer.terminalTextEndRow(), 0);
+    model.feedRestore(bytes, n);
+    EXPECT_EQ(model.cursorRow(), c.shellRow) << c.name;
+    EXPECT_EQ(model.cursorColumn(), 1) << c.name;
+  }
 }
 
 // A change of the cursor's shape is sent as the steady form of the new

@@ -174,6 +174,18 @@ void TerminalRenderer::emitCursor() {
   finalRow_ = place.row;
   finalColumn_ = place.column;
   textEndRow_ = place.textEndRow;
+  // Only blanks left of the cursor on its row (a count caught between the
+  // scroll of its line break and the return to column 1): the give-back
+  // leaves the cursor at that row's start, where the drawn text ends, and
+  // not one row lower, behind blanks, where the shell's line would follow
+  // an empty row.
+  if (textEndRow_ == finalRow_) {
+    const Cell* cells = viewRow(finalRow_);
+    bool blank = true;
+    for (int column = 0; column < finalColumn_ - 1 && blank; ++column)
+      blank = cells[column].character == ' ' || cells[column].character == 0;
+    if (blank) finalColumn_ = 1;
+  }
   if (page().cursorVisible) {
     const int style = page().cursorEnd - page().cursorStart >= 2 ? kStyleBlock : kStyleUnderline;
     if (style != termCursorStyle_) {

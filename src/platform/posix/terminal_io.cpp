@@ -105,6 +105,9 @@ OpenedTerminal opened;
 int64_t clockBase = 0;
 volatile sig_atomic_t answerDueUntil = 0;
 
+// The terminating signals, as a set.
+sigset_t endingSignals;
+
 // SIGHUP was not ignored at start: a hang-up ends the run by that signal.
 bool hangUpHandled = false;
 
@@ -293,6 +296,9 @@ void holdInHandlers(sigset_t& mask) {
 }
 
 void installSignals() {
+  sigemptyset(&endingSignals);
+  for (int number : kTerminatingSignals) sigaddset(&endingSignals, number);
+
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
@@ -478,10 +484,22 @@ bool writeUpdate(const uint8_t* bytes, size_t length, int row, int column, int t
   size_t done = 0;
   bool written = true;
   while (done < length) {
+    // The terminating signals wait for the write and the count of what it
+    // took: a handler that came between the two (as the write returns) would
+    // send again bytes the terminal already has (a scroll sent twice scrolls
+    // twice). The write does not block.
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &endingSignals, &before);
     const ssize_t got = sys::write(ttyFd, bytes + done, length - done);
+    const int writeErrno = errno;
     if (got > 0) {
       done += static_cast<size_t>(got);
       writingDone = static_cast<sig_atomic_t>(done);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = writeErrno;
+    if (got > 0) {
+      continue;
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd wanted{ttyFd, POLLOUT, 0};
       sys::poll(&wanted, 1, -1);  // a signal ends the wait; the loop writes on
