@@ -190,16 +190,16 @@ TEST_F(SignalKeys, QuitDuringACountLeavesNoEmptyRowAboveTheShell) {
     session.sendText("1000000000000");
     session.sendKeys({"Enter"});
     ASSERT_TRUE(waitUntil([&] { return session.screenText().find("IKINCI") == std::string::npos; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 * run));
+    pauseMs(20 * run);
     // A terminal that reads slowly (a busy emulator): the program's updates
     // wait for it, each taken at the first check of the clock it comes to.
     const pid_t server = session.serverPid();
     ASSERT_GT(server, 0);
     for (int pause = 0; pause < 15; ++pause) {
       ::kill(server, SIGSTOP);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pauseMs(20);
       ::kill(server, SIGCONT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      pauseMs(3);
     }
     session.sendKeys({"C-\\"});
     EXPECT_EQ(session.waitForExit(), 128 + SIGQUIT);
