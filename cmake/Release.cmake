@@ -13,8 +13,8 @@
 # - the programs are compiled with the source and build directories mapped
 #   away (-ffile-prefix-map), the Windows program without the PE time stamp;
 # - archive members have fixed owners (root, 0), fixed modes (every tool
-#   runs with the umask 022) and a fixed order; gzip stores no name and no time (-n); zip no extra fields (-X),
-#   its member times in UTC.
+#   runs with the umask 022) and a fixed order; gzip stores no name and no
+#   time (-n); zip no extra fields (-X), its member times in UTC.
 cmake_minimum_required(VERSION 3.25)
 set(src "${RANGSUM_SOURCE_DIR}")
 set(out "${RANGSUM_RELEASE_DIR}")
@@ -65,9 +65,9 @@ endif()
 file(REMOVE_RECURSE "${dist}" "${out}/stage")
 file(MAKE_DIRECTORY "${dist}" "${out}/stage")
 
-# Sets DIR and every file and folder below it to the commit's time and to fixed
-# modes (folders and programs 755, other files 644), whatever the umask of
-# the checkout was.
+# Sets DIR and every file and folder below it to the commit's time and to
+# fixed modes (folders and programs 755, other files 644), whatever the
+# umask of the checkout was.
 function(normalise dir)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${dir}/*")
   foreach(entry IN LISTS dir entries)
@@ -109,10 +109,10 @@ function(write_crlf from to)
   file(WRITE "${to}" "${text}")
 endfunction()
 
-# One build of the program: configured with the toolchain file (none for
-# the native build), built (all, or the one target named after the
-# toolchain: the program, the compressed README and changelog), with the
-# release's settings.
+# One build of the program in the tree NAME: configured with the toolchain
+# file (none for the native build) and the release's settings, and built:
+# all (the program, the compressed README and changelog), or the target
+# given third.
 function(build_program name toolchain)
   set(tree "${out}/${name}")
   set(options -DCMAKE_BUILD_TYPE=Release
