@@ -328,7 +328,7 @@ inline ProcessResult runProgram(const std::string& input, const ProcessOptions& 
     }
     const bool sending = inFd >= 0 && written < sent.size();
     pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {sending ? inFd : -1, POLLOUT, 0}};
-    poll(fds, 3, watching ? static_cast<int>(std::min<long>(5, left)) : static_cast<int>(left));
+    poll(fds, 3, watching ? static_cast<int>(std::min<decltype(left)>(5, left)) : static_cast<int>(left));
     char buffer[65536];
     if (outFd >= 0 && fds[0].revents) {
       const size_t want = std::min(sizeof buffer, closeAfter - result.output.size());
