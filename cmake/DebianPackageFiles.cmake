@@ -31,14 +31,8 @@ rangsum: shared-library-lacks-prerequisites [usr/bin/rangsum]
 ")
 endif()
 
-# Fixed modes, whatever the umask of the build: folders and the program 755,
-# every other file 644 (the same commit gives the same package).
+# Fixed modes, whatever the umask of the build (the same commit gives the
+# same package).
+include(${CMAKE_CURRENT_LIST_DIR}/FixedModes.cmake)
 file(GLOB_RECURSE entries LIST_DIRECTORIES true "${root}/*")
-foreach(entry IN LISTS entries)
-  if(IS_DIRECTORY "${entry}" OR entry STREQUAL "${program}")
-    file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                     WORLD_READ WORLD_EXECUTE)
-  else()
-    file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  endif()
-endforeach()
+rangsum_fixed_modes("/usr/bin/rangsum$" ${entries})

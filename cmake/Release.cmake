@@ -65,19 +65,14 @@ endif()
 file(REMOVE_RECURSE "${dist}" "${out}/stage")
 file(MAKE_DIRECTORY "${dist}" "${out}/stage")
 
+include(${CMAKE_CURRENT_LIST_DIR}/FixedModes.cmake)
+
 # Sets DIR and every file and folder below it to the commit's time and to
 # fixed modes (folders and programs 755, other files 644), whatever the
 # umask of the checkout was.
 function(normalise dir)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${dir}/*")
-  foreach(entry IN LISTS dir entries)
-    if(IS_DIRECTORY "${entry}" OR entry MATCHES "/rangsum(\\.exe)?$")
-      file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                       WORLD_READ WORLD_EXECUTE)
-    else()
-      file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-    endif()
-  endforeach()
+  rangsum_fixed_modes("/rangsum(\\.exe)?$" "${dir}" ${entries})
   run(${RANGSUM_touch} -h -d "@${epoch}" "${dir}" ${entries})
 endfunction()
 
