@@ -24,6 +24,17 @@
 # "ShellExecuteEx failed: Internal error." on standard output. The 64-bit
 # loader runs the program in the process started here; WINELOADER names it
 # for the programs that one starts.
+#
+# The loader runs with the address space's randomisation off (setarch -R,
+# inherited by the programs it starts). Debian's wine comes without its
+# preloader, which reserves the low addresses wine maps at fixed places
+# before anything else is placed there; without it the kernel puts the
+# loader's heap at a random place in the 1 GB above the loader (0x7d000000),
+# and about 1 start in 4,000 the heap lies on the shared user data at
+# 0x7ffe0000: wine ends with status 1 before the program has run, saying
+# only "failed to map the shared user data: c0000018", which WINEDEBUG=-all
+# hides. Unrandomised, the heap starts right after the loader, 46 MB below.
+# Where the system refuses the setting, the loader runs as it is.
 set -eu
 WINEPREFIX=$1
 shift
@@ -65,4 +76,7 @@ for candidate in wine64 /usr/lib/wine/wine64 /usr/lib64/wine/wine64; do
     break
   fi
 done
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  exec setarch "$(uname -m)" -R "$loader" "$@"
+fi
 exec "$loader" "$@"
