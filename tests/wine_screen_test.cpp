@@ -3,9 +3,13 @@
 // screens (rows and cursor) compared, not the bytes, since wine's console
 // draws in its own way. Each step waits until both screens have settled.
 // Home and End are sent as CSI H and CSI F, the only forms wine's console
-// takes. Left out, since wine cannot show them: the cursor shapes (wine
-// ignores the cursor size), a resize (no buffer-size event reaches the
-// program) and Ctrl-Break (a terminal cannot send it).
+// takes. Ctrl-C is typed only once the keys before it show: wine's console
+// leaves the terminal's ISIG on (also while the program reads Ctrl-C as a
+// key), so the terminal turns Ctrl-C into SIGINT, of which wine makes the
+// control event, and throws away the keys that wine has not read yet.
+// Left out, since wine cannot show them: the cursor shapes (wine ignores
+// the cursor size), a resize (no buffer-size event reaches the program)
+// and Ctrl-Break (a terminal cannot send it).
 //
 // Runs where RANGSUM_WINDOWS_BINARY names a script that starts rangsum.exe
 // under wine (the windows build's tests set it), skipped elsewhere.
@@ -94,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineScreens, ::testing::Values(
     ScreenCase{"EditingAt80x25", 80, 25, kEditing, false},
     ScreenCase{"EditingAt40x25", 40, 25, kEditing, false},
     ScreenCase{"EditingAt80x24", 80, 24, kEditing, false},
-    ScreenCase{"BreakAndTheKeyWait", 80, 25, {{"12", {"C-c"}, "Hit any key"}}, true},
+    ScreenCase{"BreakAndTheKeyWait", 80, 25, {{"12", {}, ": 12"}, {"", {"C-c"}, "Hit any key"}}, true},
     ScreenCase{"Overflow", 80, 25, {{"1.5D308", {"Enter"}, "IKINCI"}, {"1.5D308", {"Enter"}, "Overflow"}}, true},
     ScreenCase{"ACountThatScrolls", 80, 25, {{"1", {"Enter"}, "IKINCI"}, {"400", {"Enter"}, "TOPLAM"}}, false},
     ScreenCase{"APasteOf300Characters", 80, 25, {{std::string(300, '7'), {}, ""}, {"", {"C-c"}, "Hit any key"}}, true}),
