@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineScreens, ::testing::Values(
     ScreenCase{"BreakAndTheKeyWait", 80, 25, {{"12", {}, ": 12"}, {"", {"C-c"}, "Hit any key"}}, true},
     ScreenCase{"Overflow", 80, 25, {{"1.5D308", {"Enter"}, "IKINCI"}, {"1.5D308", {"Enter"}, "Overflow"}}, true},
     ScreenCase{"ACountThatScrolls", 80, 25, {{"1", {"Enter"}, "IKINCI"}, {"400", {"Enter"}, "TOPLAM"}}, false},
-    ScreenCase{"APasteOf300Characters", 80, 25, {{std::string(300, '7'), {}, ""}, {"", {"C-c"}, "Hit any key"}}, true}),
+    ScreenCase{"APasteOf300Characters", 80, 25, {{std::string(299, '7') + "8", {}, "78"}, {"", {"C-c"}, "Hit any key"}}, true}),
     [](const ::testing::TestParamInfo<ScreenCase>& caseInfo) { return std::string(caseInfo.param.name); });
 // clang-format on
 
