@@ -21,6 +21,7 @@ struct FakeSource {
   static inline size_t aheadNoted = 0;
   static inline long waiting = 0;
   static inline uint32_t failWith = 0;
+  static inline uint32_t putBackFails = 0;
   static inline int reads = 0;
   bool regular = true;
 
@@ -33,7 +34,11 @@ struct FakeSource {
     offset += got;
     return StdinRead{static_cast<long>(got), 0};
   }
-  void putBack(size_t count) { offset -= count; }
+  uint32_t putBack(size_t count) {
+    if (putBackFails != 0) return putBackFails;
+    offset -= count;
+    return 0;
+  }
   void readAhead(size_t count) { aheadNoted = count; }
   StdinRead readByte(uint8_t* into) { return readBlock(into, 1); }
   long bytesWaiting() { return waiting; }
@@ -47,6 +52,7 @@ class SharedStdin : public ::testing::Test {
     FakeSource::aheadNoted = 0;
     FakeSource::waiting = 0;
     FakeSource::failWith = 0;
+    FakeSource::putBackFails = 0;
     FakeSource::reads = 0;
   }
 };
@@ -110,6 +116,25 @@ TEST_F(SharedStdin, AFailedReadEndsTheInputAndTheFirstIsKept) {
   FakeSource::offset = 6;
   EXPECT_EQ(input.next(), -1);  // the end of the file is no failure
   EXPECT_EQ(input.firstError(), 5u);
+}
+
+// A put-back of the offset that fails is kept, the first one, for the
+// run's last word; the reader goes on from the next block all the same.
+TEST_F(SharedStdin, AFailedPutBackIsKeptTheFirst) {
+  StdinBlocks<FakeSource> input;
+  EXPECT_EQ(input.next(), '1');
+  FakeSource::putBackFails = 29;
+  input.restoreOffset();
+  EXPECT_EQ(input.putBackError(), 29u);
+  FakeSource::offset = 0;
+  EXPECT_EQ(input.next(), '1');
+  FakeSource::putBackFails = 5;
+  input.restoreOffset();
+  EXPECT_EQ(input.putBackError(), 29u);
+  FakeSource::putBackFails = 0;
+  input.restoreOffset();  // nothing read ahead: nothing to put back
+  EXPECT_EQ(input.putBackError(), 29u);
+  EXPECT_EQ(input.firstError(), 0u);  // no read failed
 }
 
 // A pipe: byte by byte; a byte counts as there without a wait only while
@@ -178,6 +203,38 @@ TEST(RunEnding, NamesWhatWentWrongInOrderAndGivesTheStatus) {
     if (c.stdoutError != 0) ending.stdoutWriteFailed(c.stdoutError, c.stdoutNamed);
     if (c.lost) ending.terminalLost();
     if (c.refused != 0) ending.modeRefused(c.refused);
+    RecordedLines lines;
+    EXPECT_EQ(ending.finish(c.code, c.stdinError, lines), c.status) << c.what;
+    EXPECT_EQ(lines.text, c.lines) << c.what;
+  }
+}
+
+// A failed put-back of standard input's offset is named after the input's
+// lines and before a write error, and makes a success 1 (an error's 255
+// stays).
+TEST(RunEnding, NamesAFailedPutBackOfTheOffset) {
+  struct Case {
+    const char* what;
+    int code;
+    uint32_t stdinError;
+    uint32_t stdoutError;
+    int status;
+    std::string lines;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"after a success",   0,   0, 0,  1,   "cannot put back the offset of standard input: #29\n"},
+      {"after an error",    255, 0, 0,  255, "cannot put back the offset of standard input: #29\n"},
+      {"among the others",  0,   7, 28, 1,
+       "read error on standard input: #7\ncannot put back the offset of standard input: #29\n"
+       "write error on standard output: #28\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    RunEnding ending;
+    ending.stdinPutBackFailed(29);
+    ending.stdinPutBackFailed(5);  // the first counts
+    if (c.stdoutError != 0) ending.stdoutWriteFailed(c.stdoutError);
     RecordedLines lines;
     EXPECT_EQ(ending.finish(c.code, c.stdinError, lines), c.status) << c.what;
     EXPECT_EQ(lines.text, c.lines) << c.what;

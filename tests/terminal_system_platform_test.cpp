@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/posix/system_calls.h"
 #include "platform/posix/system_platform.h"
 #include "testing/process_runner.h"
+#include "testing/scratch_directory.h"
 
 namespace rangsum {
 namespace {
@@ -172,6 +174,45 @@ ssize_t writeNothingOnce(int descriptor, const void* bytes, size_t length) {
   return sys::kRealCalls.write(descriptor, bytes, length);
 }
 }  // namespace faults
+
+// The put-back of a regular file's offset failing at the end (lseek through
+// the seam): the run ends with status 1 and the line naming the error, not
+// a success that leaves the next reader at the wrong byte.
+namespace faults {
+off_t failingSeek(int descriptor, off_t offset, int whence) {
+  if (descriptor == 0 && whence == SEEK_CUR) {
+    errno = EIO;
+    return -1;
+  }
+  return sys::kRealCalls.lseek(descriptor, offset, whence);
+}
+}  // namespace faults
+
+TEST(SystemPlatform, FailedPutBackOfTheOffsetIsNamed) {
+  const testing::ScratchDirectory scratch("rangsum-putback");
+  const std::string path = scratch.file("in");
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("12\r34\r", file);
+    std::fclose(file);
+  }
+  const int in = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  const ChildRun run = runInChild(
+      [] {
+        sys::calls.lseek = faults::failingSeek;
+        Platform& platform = systemPlatform();
+        if (platform.readStdinByte() != '1') return 2;
+        platform.exitProcess(0);  // ends the child
+        return 3;
+      },
+      {.stdinFd = in});
+  ::close(in);
+  EXPECT_EQ(run.ending.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            std::string("rangsum: cannot put back the offset of standard input: ") + std::strerror(EIO) + "\n");
+}
 
 TEST(SystemPlatform, WriteThatTakesNothingFails) {
   struct Case {

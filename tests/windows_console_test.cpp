@@ -326,7 +326,12 @@ struct FakeFile {
     pointer += *got;
     return TRUE;
   }
+  static inline DWORD moveFailsWith = 0;
   static BOOL move(HANDLE, LONGLONG distance) {
+    if (moveFailsWith != 0) {
+      ::SetLastError(moveFailsWith);
+      return FALSE;
+    }
     pointer += distance;
     return TRUE;
   }
@@ -338,6 +343,7 @@ class StdinFile : public ::testing::Test {
     FakeFile::bytes = "12\r34\r";
     FakeFile::pointer = 0;
     FakeFile::failWith = 0;
+    FakeFile::moveFailsWith = 0;
     win::calls.fileType = FakeFile::fileType;
     win::calls.readFile = FakeFile::read;
     win::calls.moveFilePointer = FakeFile::move;
@@ -357,6 +363,16 @@ TEST_F(StdinFile, TheOffsetIsPutBackBehindTheLastByteTaken) {
   EXPECT_EQ(input.next(), '3');  // the next block starts there
   input.restoreOffset();
   EXPECT_EQ(FakeFile::pointer, 4);
+}
+
+// SetFilePointerEx failing: the offset is not where the next reader would
+// start, and the failure is kept for the run's last word.
+TEST_F(StdinFile, AFailedPutBackIsKept) {
+  EXPECT_EQ(input.next(), '1');
+  FakeFile::moveFailsWith = ERROR_ACCESS_DENIED;
+  input.restoreOffset();
+  EXPECT_EQ(input.putBackError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(FakeFile::pointer, 6);
 }
 
 TEST_F(StdinFile, AFailedReadEndsTheInputAndIsKept) {

@@ -36,11 +36,13 @@ struct PosixStdin {
     terminal::holdEndingSignals(false);
     return StdinRead{static_cast<long>(got), got < 0 ? static_cast<uint32_t>(readErrno) : 0};
   }
-  void putBack(size_t bytes) {
+  uint32_t putBack(size_t bytes) {
     terminal::holdEndingSignals(true);
-    sys::lseek(0, -static_cast<off_t>(bytes), SEEK_CUR);
+    const off_t at = sys::lseek(0, -static_cast<off_t>(bytes), SEEK_CUR);
+    const int seekErrno = errno;
     terminal::setStdinReadAhead(0);
     terminal::holdEndingSignals(false);
+    return at < 0 ? static_cast<uint32_t>(seekErrno) : 0;
   }
   void readAhead(size_t bytes) { terminal::setStdinReadAhead(bytes); }
   StdinRead readByte(uint8_t* byte) {

@@ -43,6 +43,7 @@ class PlatformCore : public Base {
   [[noreturn]] void endRun(int code) {
     ending_.begin();
     stdin_.restoreOffset();
+    if (stdin_.putBackError() != 0) ending_.stdinPutBackFailed(stdin_.putBackError());
     owner().restoreDisplay();
     owner().exitWith(ending_.finish(code, stdin_.firstError(), owner()));
   }

@@ -7,13 +7,15 @@
 // The lines, in this order, each at most once:
 //   "rangsum: read error on standard input: <reason>"  a read of standard input failed, or else
 //   "rangsum: standard input ended during an entry (...)"
+//   "rangsum: cannot put back the offset of standard input: <reason>"
 //   "rangsum: write error on standard output: <reason>"
 //   "rangsum: the terminal has gone away"                or else
 //   "rangsum: <what the terminal refused>: <reason>"
 // The status: the program's, 1 in place of a success after a failed write
-// of standard output (an error's 255 stays: the program tells its status
-// before its last flush, so a write that fails in that flush keeps it), 1
-// after the terminal was lost or refused a change.
+// of standard output or a failed put-back of standard input's offset (an
+// error's 255 stays: the program tells its status before its last flush, so
+// a write that fails in that flush keeps it), 1 after the terminal was lost
+// or refused a change.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +48,13 @@ class RunEnding {
   // alone runs together into one entry that never ends.
   void stdinEndedInEntry() { stdinEndedInEntry_ = true; }
 
+  // Standard input's offset could not be put back behind the last byte
+  // taken, with the system's code: whatever reads the file next starts at
+  // the wrong byte. The first failure counts.
+  void stdinPutBackFailed(uint32_t error) {
+    if (putBackError_ == 0) putBackError_ = error;
+  }
+
   // The terminal (or console) went away: a write or read of it failed.
   void terminalLost() { terminalLost_ = true; }
   bool terminalIsLost() const { return terminalLost_; }
@@ -74,6 +83,10 @@ class RunEnding {
           " (an entry ends with a carriage return, 0Dh; line feeds are ignored)",
           0);
     }
+    if (putBackError_ != 0) {
+      lines.errorLine("cannot put back the offset of standard input", putBackError_);
+      if (code == 0) code = 1;
+    }
     if (stdoutError_ != 0) {
       if (stdoutErrorNamed_) lines.errorLine("write error on standard output", stdoutError_);
       if (code == 0) code = 1;
@@ -95,6 +108,7 @@ class RunEnding {
   bool terminalLost_ = false;
   bool stdoutErrorNamed_ = true;
   uint32_t stdoutError_ = 0;
+  uint32_t putBackError_ = 0;
   const char* refusal_ = nullptr;
   uint32_t refusalError_ = 0;
 };

@@ -7,7 +7,8 @@
 // A Source has:
 //   bool regularFile();                       is standard input a regular file?
 //   StdinRead readBlock(uint8_t*, size_t);    one read of the file, up to that room
-//   void putBack(size_t bytes);               the offset moved back over bytes read, not taken
+//   uint32_t putBack(size_t bytes);           the offset moved back over bytes read, not taken;
+//                                             0, or the system's error code when it failed
 //   void readAhead(size_t bytes);             bytes read and not yet taken (for a signal path
 //                                             that puts the offset back itself; may do nothing)
 //   StdinRead readByte(uint8_t*);             one byte of another kind, waited for; the end of
@@ -72,7 +73,10 @@ class StdinBlocks {
   // Puts the file's offset just behind the last byte taken: at the end of
   // every entry and at exit.
   void restoreOffset() {
-    if (filled_ > taken_) source_.putBack(filled_ - taken_);
+    if (filled_ > taken_) {
+      const uint32_t error = source_.putBack(filled_ - taken_);
+      if (error != 0 && putBackError_ == 0) putBackError_ = error;
+    }
     filled_ = taken_ = 0;
   }
 
@@ -98,6 +102,9 @@ class StdinBlocks {
   // read ends standard input as its end does, but it is no end: the run's
   // last word names it.
   uint32_t firstError() const { return firstError_; }
+  // The error code of the first put-back of the offset that failed (a
+  // reader after this one would start at the wrong byte); 0 when none.
+  uint32_t putBackError() const { return putBackError_; }
 
  private:
   int ended(const StdinRead& read) {
@@ -109,6 +116,7 @@ class StdinBlocks {
   Source source_;
   Kind kind_ = Kind::Unknown;
   uint32_t firstError_ = 0;
+  uint32_t putBackError_ = 0;
   long readyBytes_ = 0;
   size_t filled_ = 0;
   size_t taken_ = 0;

@@ -41,7 +41,7 @@ constexpr int kInterruptedStatus = 130;
 struct WebStdin {
   bool regularFile() { return false; }
   StdinRead readBlock(uint8_t*, size_t) { return {}; }
-  void putBack(size_t) {}
+  uint32_t putBack(size_t) { return 0; }
   void readAhead(size_t) {}
   StdinRead readByte(uint8_t*) { return {}; }
   long bytesWaiting() { return 0; }

@@ -25,7 +25,11 @@ struct WindowsStdin {
     if (!win::calls.readFile(handle, into, static_cast<DWORD>(room), &got)) return StdinRead{-1, ::GetLastError()};
     return StdinRead{static_cast<long>(got), 0};
   }
-  void putBack(size_t bytes) { win::calls.moveFilePointer(handle, -static_cast<LONGLONG>(bytes)); }
+  uint32_t putBack(size_t bytes) {
+    if (win::calls.moveFilePointer(handle, -static_cast<LONGLONG>(bytes))) return 0;
+    const DWORD error = ::GetLastError();
+    return error != 0 ? error : ERROR_SEEK;  // a failure is never read as a success
+  }
   void readAhead(size_t) {}
   StdinRead readByte(uint8_t* byte) {
     DWORD got = 0;
