@@ -108,24 +108,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineScreens, ::testing::Values(
 // What only the Windows program does: Ctrl-C outside an entry and the key
 // wait ends the run with the status of an interrupted Windows program,
 // 0xC000013A, which a shell under wine sees as its low byte, 58.
-class WineConsole : public TmuxTest {};
+class WineConsole : public TmuxTest {
+ protected:
+  // Answers the two prompts with 1 and 1D12, a count that runs until it is
+  // ended, and returns once it counts (the entries have scrolled away).
+  static ::testing::AssertionResult startEndlessCount(TmuxSession& session) {
+    if (!session.waitForText("BIRINCI", 30000)) return ::testing::AssertionFailure() << session.screenText();
+    session.waitSettled(300);  // as in run(): keys typed before the entry starts may be lost
+    session.sendText("1");
+    session.sendKeys({"Enter"});
+    if (!session.waitForText("IKINCI", 20000)) return ::testing::AssertionFailure() << session.screenText();
+    session.sendText("1D12");
+    session.sendKeys({"Enter"});
+    if (!session.waitUntil([](const std::string& shown) { return shown.find("BIRINCI") == std::string::npos; },
+                           20000)) {
+      return ::testing::AssertionFailure() << session.screenText();
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
 
 TEST_F(WineConsole, CtrlCDuringACountEndsTheRunAsAnInterruptedProgram) {
   const char* windows = std::getenv("RANGSUM_WINDOWS_BINARY");
   if (windows == nullptr) GTEST_SKIP() << "RANGSUM_WINDOWS_BINARY names no Windows program";
   const std::string program = windows;
   TmuxSession session(80, 25, "'" + program + "'");
-  ASSERT_TRUE(session.waitForText("BIRINCI", 30000));
-  session.waitSettled(300);  // as in run(): keys typed before the entry starts may be lost
-  session.sendText("1");
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitForText("IKINCI", 20000)) << session.screenText();
-  session.sendText("1D12");
-  session.sendKeys({"Enter"});
-  // Counting: the entries have scrolled away.
-  ASSERT_TRUE(
-      session.waitUntil([](const std::string& shown) { return shown.find("BIRINCI") == std::string::npos; }, 20000))
-      << session.screenText();
+  ASSERT_TRUE(startEndlessCount(session));
   session.sendKeys({"C-c"});
   EXPECT_EQ(session.waitForExit(20000), 0xC000013A & 0xFF) << session.screenText();
   EXPECT_EQ(session.screenText().find("TOPLAM"), std::string::npos);
@@ -139,16 +147,7 @@ TEST_F(WineConsole, CtrlCWithKeysTypedAheadGivesTheConsoleBack) {
   if (windows == nullptr) GTEST_SKIP() << "RANGSUM_WINDOWS_BINARY names no Windows program";
   const std::string program = windows;
   TmuxSession session(80, 25, "'" + program + "'");
-  ASSERT_TRUE(session.waitForText("BIRINCI", 30000));
-  session.waitSettled(300);
-  session.sendText("1");
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitForText("IKINCI", 20000)) << session.screenText();
-  session.sendText("1D12");
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(
-      session.waitUntil([](const std::string& shown) { return shown.find("BIRINCI") == std::string::npos; }, 20000))
-      << session.screenText();
+  ASSERT_TRUE(startEndlessCount(session));
   for (int burst = 0; burst < 40; ++burst) session.sendText("abcdefgh");
   session.sendKeys({"C-c"});
   ASSERT_EQ(session.waitForExit(20000), 0xC000013A & 0xFF) << session.screenText();
